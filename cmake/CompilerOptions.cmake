@@ -1,0 +1,20 @@
+# One INTERFACE target carries the warnings and flags of every project target.
+add_library(voltari_options INTERFACE)
+
+target_compile_options(voltari_options INTERFACE
+  -Wall -Wextra -Wpedantic -Werror
+  -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
+  -Wnull-dereference -Wimplicit-fallthrough)
+
+target_compile_definitions(voltari_options INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_NO_KEYWORDS
+  QT_NO_FOREACH)
+
+set(VOLTARI_SANITIZE "" CACHE STRING "Sanitizers to build with: address,undefined or thread")
+if(VOLTARI_SANITIZE)
+  target_compile_options(voltari_options INTERFACE
+    -fsanitize=${VOLTARI_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(voltari_options INTERFACE -fsanitize=${VOLTARI_SANITIZE})
+endif()

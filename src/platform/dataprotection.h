@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace voltari {
+
+// Per-user protection of a secret. The protected form is authenticated:
+// unprotect gives nothing for bytes that were altered or protected for someone else.
+class DataProtection {
+public:
+    virtual ~DataProtection() = default;
+
+    // Empty on failure (no key could be obtained).
+    virtual QByteArray protect(const QByteArray &plain) = 0;
+    virtual std::optional<QByteArray> unprotect(const QByteArray &protectedBytes) = 0;
+};
+
+} // namespace voltari

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/registrystore.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace voltari {
+
+// Each hive is one JSON file ("user.json", "machine.json") in its folder, saved atomically.
+// A corrupt or unreadable file is reported once (qWarning) and read as empty; it is left
+// untouched until the next successful write replaces it.
+class JsonRegistryStore final : public RegistryStore {
+public:
+    JsonRegistryStore(QString userHiveDir, QString machineHiveDir);
+    ~JsonRegistryStore() override;
+
+    // Folders from VOLTARI_USER_HIVE_DIR / VOLTARI_MACHINE_HIVE_DIR when set; otherwise
+    // the XDG config folder for the user hive and /var/lib/voltari for the machine hive,
+    // or beside the user hive when that folder cannot be written.
+    static std::unique_ptr<JsonRegistryStore> fromEnvironment();
+
+    QString hiveFilePath(RegistryHive hive) const;
+
+    bool keyExists(RegistryHive hive, const QString &key) override;
+    void createKey(RegistryHive hive, const QString &key) override;
+    bool deleteKey(RegistryHive hive, const QString &key) override;
+    QStringList subKeys(RegistryHive hive, const QString &key) override;
+    bool valueExists(RegistryHive hive, const QString &key, const QString &name) override;
+    QString readString(RegistryHive hive, const QString &key, const QString &name) override;
+    std::uint32_t readDWord(RegistryHive hive, const QString &key, const QString &name) override;
+    void writeString(RegistryHive hive, const QString &key, const QString &name,
+                     const QString &value) override;
+    void writeDWord(RegistryHive hive, const QString &key, const QString &name,
+                    std::uint32_t value) override;
+    bool deleteValue(RegistryHive hive, const QString &key, const QString &name) override;
+
+private:
+    struct Hive;
+    Hive &hive(RegistryHive which);
+
+    std::mutex m_mutex;
+    std::unique_ptr<Hive> m_user;
+    std::unique_ptr<Hive> m_machine;
+};
+
+} // namespace voltari

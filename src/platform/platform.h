@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+namespace voltari {
+
+class RegistryStore;
+class DataProtection;
+
+// The operating-system facilities the client uses. main() fills it with the Linux
+// implementations; tests install fakes or temporary instances.
+struct Platform {
+    std::shared_ptr<RegistryStore> registry;
+    std::shared_ptr<DataProtection> protection;
+};
+
+Platform &platform();
+// Replaces the whole record; returns the previous one so a test can put it back.
+Platform installPlatform(Platform replacement);
+
+// The Linux implementations with their folders taken from the environment.
+Platform makeLinuxPlatform();
+
+} // namespace voltari

@@ -1,0 +1,47 @@
+#include "support/testenv.h"
+
+#include "platform/linux/jsonregistrystore.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace voltari::test {
+
+TempRegistry::TempRegistry()
+    : store(std::make_unique<JsonRegistryStore>(userDir(), machineDir()))
+{
+}
+
+TempRegistry::~TempRegistry() = default;
+
+QString TempRegistry::userDir() const
+{
+    return dir.path() + QStringLiteral("/user");
+}
+
+QString TempRegistry::machineDir() const
+{
+    return dir.path() + QStringLiteral("/machine");
+}
+
+int FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+} // namespace voltari::test
