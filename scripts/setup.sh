@@ -15,7 +15,9 @@ packages=(
   # running windows without a display; Chinese glyphs in screenshots
   xvfb xauth fonts-noto-cjk
   # network tests
-  iproute2 procps
+  iproute2 procps fping
+  # route table over rtnetlink
+  libmnl-dev
 )
 
 missing=()

@@ -1,1 +1,38 @@
-// to be written
+#include "platform/platform.h"
+
+#include "platform/linux/jsonregistrystore.h"
+#include "platform/linux/sodiumdataprotection.h"
+
+#include <utility>
+
+namespace voltari {
+namespace {
+
+Platform &current()
+{
+    static Platform record;
+    return record;
+}
+
+} // namespace
+
+Platform &platform()
+{
+    return current();
+}
+
+Platform installPlatform(Platform replacement)
+{
+    return std::exchange(current(), std::move(replacement));
+}
+
+Platform makeLinuxPlatform()
+{
+    Platform made;
+    made.registry = JsonRegistryStore::fromEnvironment();
+    made.protection =
+        std::make_shared<SodiumDataProtection>(SodiumDataProtection::defaultOptions());
+    return made;
+}
+
+} // namespace voltari

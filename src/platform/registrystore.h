@@ -30,8 +30,9 @@ public:
     // Creates the key and every missing parent.
     virtual void createKey(RegistryHive hive, const QString &key) = 0;
     // Deletes the key with its values and sub-keys; false when it did not exist.
+    // The root key (empty path) cannot be deleted: RegistryError.
     virtual bool deleteKey(RegistryHive hive, const QString &key) = 0;
-    // Names of the direct sub-keys, in their stored case.
+    // Names of the direct sub-keys, in their stored case; RegistryError when the key is missing.
     virtual QStringList subKeys(RegistryHive hive, const QString &key) = 0;
 
     virtual bool valueExists(RegistryHive hive, const QString &key, const QString &name) = 0;

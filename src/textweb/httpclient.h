@@ -17,7 +17,8 @@ struct HttpRequest {
     QByteArray contentType;      // sent only when a body is sent
     QByteArray body;             // POST only
     int readTimeoutMs = 30000;   // longest wait for the next bytes, connect excluded
-    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    qint64 maxBodyBytes = qint64{8} * 1024 * 1024;
+    bool followRedirects = true; // to http and https only
 };
 
 enum class HttpFailure {

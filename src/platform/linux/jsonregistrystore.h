@@ -21,6 +21,8 @@ public:
     // the XDG config folder for the user hive and /var/lib/voltari for the machine hive,
     // or beside the user hive when that folder cannot be written.
     static std::unique_ptr<JsonRegistryStore> fromEnvironment();
+    // systemDir when it exists or can be created and is writable, else "<userHiveDir>/machine".
+    static QString chooseMachineHiveDir(const QString &systemDir, const QString &userHiveDir);
 
     QString hiveFilePath(RegistryHive hive) const;
 
@@ -39,6 +41,7 @@ public:
 
 private:
     struct Hive;
+    // The hive brought up to date with its file; m_mutex must be held.
     Hive &hive(RegistryHive which);
 
     std::mutex m_mutex;

@@ -19,6 +19,7 @@ public:
     };
 
     explicit SodiumDataProtection(Options options);
+    ~SodiumDataProtection() override;
 
     // Key file under the XDG data folder ($XDG_DATA_HOME/voltari/protection.key);
     // VOLTARI_KEY_FILE overrides it.
@@ -32,7 +33,7 @@ private:
 
     Options m_options;
     std::mutex m_mutex;
-    QByteArray m_key;  // empty until obtained
+    QByteArray m_key; // empty until obtained
 };
 
 } // namespace voltari

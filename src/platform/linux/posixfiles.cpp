@@ -1,0 +1,62 @@
+#include "platform/linux/posixfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace voltari {
+
+bool ensureDir(const QString &dir, mode_t mode)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    const QByteArray native = QFile::encodeName(clean);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    if (errno != ENOENT)
+        return false;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !ensureDir(parent, mode))
+        return false;
+    if (::mkdir(native.constData(), mode) == 0)
+        return true;
+    // Someone else may have created it in the meantime.
+    return errno == EEXIST && ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileReadResult readWholeFile(const QString &path, qint64 maxBytes, QByteArray *out)
+{
+    out->clear();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
+    FileReadResult result = FileReadResult::Read;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result = FileReadResult::Failed;
+            break;
+        }
+        if (out->size() + n > maxBytes) {
+            result = FileReadResult::Failed;
+            break;
+        }
+        out->append(buffer, n);
+    }
+    ::close(fd);
+    if (result != FileReadResult::Read)
+        out->clear();
+    return result;
+}
+
+} // namespace voltari
