@@ -1,0 +1,84 @@
+#pragma once
+
+// The service's answers, one method per exchange. Every method takes the decoded
+// request values and returns the reply text; the HTTP front end only decodes, encodes
+// and routes. Thread-safe: the HTTP server calls in from its worker threads.
+
+#include "backend/fixture.h"
+#include "backend/sessions.h"
+
+#include <QString>
+
+#include <mutex>
+
+namespace voltari::backend {
+
+// Which language variant of a page was asked for ("_en", "_tw" or the plain name).
+enum class Variant { Plain, En, Tw };
+
+// Which of the two listening ports a request came in on.
+enum class PortRole { Check, Fallback };
+
+struct Registration {
+    QString user;
+    QString password;
+    QString confirmation;
+    QString trueName;
+    QString mobile;
+    QString email;
+    QString qq;
+    QString address;
+};
+
+struct IssuedCredentials {
+    QString user;
+    QString password;
+};
+
+// The credentials the service issues on a line to an account (fixture values when set).
+IssuedCredentials IssuedFor(const Line &line, const QString &account);
+
+class Backend {
+public:
+    explicit Backend(SessionTracker::Clock clock = {});
+
+    // Replaces all data and forgets every session.
+    void reset(Fixture fixture);
+
+    QString nodeInfo(PortRole port, const QString &remoteAddress,
+                     const QString &localAddress) const;
+    QString userCheck(Variant variant, const QString &user, const QString &password) const;
+    QString expiry(Variant variant, const QString &user, const QString &password) const;
+    // Empty for an unknown user or a view key that does not match the account.
+    QString lineList(Variant variant, const QString &viewKey, const QString &user) const;
+    QString routeList(Variant variant) const;
+    QString statusReport(const QString &user, const QString &uniqueId);
+    QString credentials(const QString &serverIp, const QString &user, const QString &password,
+                        const QString &checkCode) const;
+    QString registerAccount(const Registration &form);
+    QString recharge(const QString &user, const QString &password, const QString &cardNumber,
+                     const QString &cardPassword);
+    QString changePassword(const QString &user, const QString &oldPassword,
+                           const QString &newPassword, const QString &confirmation);
+
+private:
+    const Account *findAccount(const QString &name) const;
+    Account *findAccount(const QString &name);
+    // "error", "expire" or "useup" when the login may not go on; empty when it may.
+    QString refusal(const Account *account, const QString &password) const;
+    const Line *findLine(const QString &server) const;
+
+    mutable std::mutex m_mutex;
+    Fixture m_fixture;
+    SessionTracker m_sessions;
+};
+
+// Reply words shared by several exchanges.
+namespace reply {
+inline constexpr char16_t kError[] = u"error";
+inline constexpr char16_t kExpire[] = u"expire";
+inline constexpr char16_t kUseUp[] = u"useup";
+inline constexpr char16_t kOk[] = u"ok";
+} // namespace reply
+
+} // namespace voltari::backend

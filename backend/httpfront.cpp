@@ -1,0 +1,295 @@
+#include "backend/httpfront.h"
+
+#include "backend/gbk.h"
+#include "backend/netutil.h"
+#include "backend/pages.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace voltari::backend {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+using Handled = httplib::Server::HandlerResponse;
+
+const char *const kServicePath = "/sysadmin/useradmin/";
+const char *const kControlPath = "/__control";
+
+std::string contentType()
+{
+    return "text/html; charset=" + ReplyCharset().toStdString();
+}
+
+void answerText(Response &res, const QString &text, int status = 200)
+{
+    const QByteArray bytes = EncodeReply(text);
+    res.status = status;
+    res.set_content(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    contentType());
+}
+
+void answerPlain(Response &res, int status, const std::string &text)
+{
+    res.status = status;
+    res.set_content(text + "\n", "text/plain; charset=UTF-8");
+}
+
+Variant variantOf(const Request &req)
+{
+    if (req.matches.size() > 1) {
+        const std::string suffix = req.matches[1].str();
+        if (suffix == "_en")
+            return Variant::En;
+        if (suffix == "_tw")
+            return Variant::Tw;
+    }
+    return Variant::Plain;
+}
+
+QString portName(PortRole role)
+{
+    return role == PortRole::Check ? QStringLiteral("check") : QStringLiteral("fallback");
+}
+
+// Made safe for one log line.
+QString printable(QString text, qsizetype maxLength)
+{
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return text.left(maxLength);
+}
+
+// Field names only; values never reach the log.
+QString fieldNames(const Request &req)
+{
+    QStringList names;
+    auto collect = [&names](std::string_view encoded) {
+        const auto form = ParseForm(encoded);
+        if (!form) {
+            names.append(QStringLiteral("<malformed>"));
+            return;
+        }
+        for (const QString &name : form->names())
+            names.append(printable(name, 40));
+    };
+    collect(QueryOf(req.target));
+    if (req.body.size() <= HttpFront::kMaxPayload &&
+        req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+        collect(req.body);
+    if (names.size() > 20)
+        names = names.mid(0, 20) << QStringLiteral("...");
+    return names.join(QLatin1Char(','));
+}
+
+std::mutex &logMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool fromLoopback(const Request &req, Response &res)
+{
+    if (IsLoopbackAddress(req.remote_addr))
+        return true;
+    answerPlain(res, 403, "control is for loopback clients only");
+    return false;
+}
+
+} // namespace
+
+HttpFront::HttpFront(Backend &backend, FaultTable &faults, PortRole role,
+                     std::function<QString()> resetState)
+    : m_backend(backend), m_faults(faults), m_role(role), m_resetState(std::move(resetState))
+{
+    m_server.set_payload_max_length(kMaxPayload);
+    m_server.set_pre_routing_handler(
+        [this](const Request &req, Response &res) { return applyFault(req, res); });
+    m_server.set_logger([this](const Request &req, const Response &res) { log(req, res); });
+    m_server.set_error_handler([](const Request &, Response &res) {
+        if (res.body.empty())
+            answerPlain(res, res.status, "error " + std::to_string(res.status));
+    });
+    installControl();
+    installExchanges();
+    installPages();
+}
+
+Handled HttpFront::applyFault(const Request &req, Response &res)
+{
+    // Control requests are never faulted, so a test can always undo what it set.
+    if (req.path.rfind(kControlPath, 0) == 0)
+        return Handled::Unhandled;
+    const Fault fault = m_faults.lookup(m_role, QString::fromStdString(req.path));
+    switch (fault.mode) {
+    case FaultMode::None:
+        return Handled::Unhandled;
+    case FaultMode::Slow:
+        m_faults.sleep(fault.delayMs);
+        return Handled::Unhandled;
+    case FaultMode::Down:
+        if (!DropConnection(req.local_port, req.remote_addr, req.remote_port))
+            answerPlain(res, 503, "down");
+        return Handled::Handled;
+    case FaultMode::Empty:
+        res.status = 200;
+        res.set_content(std::string(), contentType());
+        return Handled::Handled;
+    case FaultMode::Body:
+        answerText(res, fault.body);
+        return Handled::Handled;
+    case FaultMode::Status500:
+        answerPlain(res, 500, "Internal Server Error");
+        return Handled::Handled;
+    }
+    return Handled::Unhandled;
+}
+
+void HttpFront::installControl()
+{
+    m_server.Post("/__control/fault", [this](const Request &req, Response &res) {
+        if (!fromLoopback(req, res))
+            return;
+        const auto form = ParseForm(req.body);
+        if (!form || !form->firstMissing({QStringLiteral("port"), QStringLiteral("path"),
+                                          QStringLiteral("mode")})
+                          .isEmpty())
+            return answerPlain(res, 400, "fields: port, path, mode [, delay_ms, body]");
+        const auto mode = ParseFaultMode(form->value(QStringLiteral("mode")));
+        bool delayOk = true;
+        const QString delayText = form->value(QStringLiteral("delay_ms"));
+        const int delay = delayText.isEmpty() ? 0 : delayText.toInt(&delayOk);
+        if (!mode || !delayOk || delay < 0)
+            return answerPlain(res, 400, "bad mode or delay_ms");
+        const Fault fault{*mode, delay, form->value(QStringLiteral("body"))};
+        if (!m_faults.set(form->value(QStringLiteral("port")), form->value(QStringLiteral("path")),
+                          fault))
+            return answerPlain(res, 400, "port is check, fallback or both; path is not empty");
+        answerPlain(res, 200, "ok");
+    });
+    m_server.Post("/__control/reset", [this](const Request &req, Response &res) {
+        if (!fromLoopback(req, res))
+            return;
+        m_faults.clear();
+        const QString error = m_resetState();
+        if (!error.isEmpty())
+            return answerPlain(res, 500, error.toStdString());
+        answerPlain(res, 200, "ok");
+    });
+}
+
+void HttpFront::exchange(bool post, const std::string &page, bool variants,
+                         const QStringList &fields, Answer answer)
+{
+    const std::string pattern =
+        std::string(kServicePath) + page + (variants ? "(_en|_tw)?" : "") + "\\.php";
+    auto handler = [fields, answer = std::move(answer), post](const Request &req, Response &res) {
+        const auto form = ParseForm(post ? std::string_view(req.body) : QueryOf(req.target));
+        if (!form)
+            return answerPlain(res, 400, "malformed form or query");
+        const QString missing = form->firstMissing(fields);
+        if (!missing.isEmpty())
+            return answerPlain(res, 400, "missing field " + missing.toStdString());
+        answerText(res, answer(*form, variantOf(req)));
+    };
+    if (post)
+        m_server.Post(pattern, handler);
+    else
+        m_server.Get(pattern, handler);
+}
+
+void HttpFront::installExchanges()
+{
+    const auto s = [](const char16_t *name) { return QString::fromUtf16(name); };
+    const QString user = s(u"UserID"), pass = s(u"Upassword");
+
+    m_server.Get(std::string(kServicePath) + "netcheckqx25\\.php", [this](const Request &req,
+                                                                          Response &res) {
+        answerText(res, m_backend.nodeInfo(m_role, QString::fromStdString(req.remote_addr),
+                                           QString::fromStdString(req.local_addr)));
+    });
+    exchange(true, "usercheckqx25", true, {user, pass},
+             [this, user, pass](const FormFields &f, Variant v) {
+                 return m_backend.userCheck(v, f.value(user), f.value(pass));
+             });
+    exchange(true, "datecheckqx25", true, {user, pass},
+             [this, user, pass](const FormFields &f, Variant v) {
+                 return m_backend.expiry(v, f.value(user), f.value(pass));
+             });
+    for (const char *page : {"vpnlistqx25", "flushvpnlistqx25"}) {
+        exchange(false, page, true, {s(u"viewstr"), s(u"viewuser")},
+                 [this, s](const FormFields &f, Variant v) {
+                     return m_backend.lineList(v, f.value(s(u"viewstr")), f.value(s(u"viewuser")));
+                 });
+    }
+    exchange(false, "routelistqx25", true, {},
+             [this](const FormFields &, Variant v) { return m_backend.routeList(v); });
+    exchange(true, "statuscheckqx25", false,
+             {s(u"serverip"), s(u"userpeerip"), s(u"clientip"), s(u"uniqueid"), s(u"username"),
+              s(u"xmitdata"), s(u"recvdata"), s(u"onlinetime")},
+             [this, s](const FormFields &f, Variant) {
+                 return m_backend.statusReport(f.value(s(u"username")), f.value(s(u"uniqueid")));
+             });
+    exchange(true, "ipcheckqx25", false, {s(u"serverip"), s(u"username"), pass, s(u"checkcode")},
+             [this, s, pass](const FormFields &f, Variant) {
+                 return m_backend.credentials(f.value(s(u"serverip")), f.value(s(u"username")),
+                                              f.value(pass), f.value(s(u"checkcode")));
+             });
+    const QStringList registration = {user,
+                                      pass,
+                                      s(u"Upassword2"),
+                                      s(u"User_True"),
+                                      s(u"User_Mobile"),
+                                      s(u"Email_Address"),
+                                      s(u"User_QQ"),
+                                      s(u"User_Address")};
+    exchange(true, "user_self_new_saveqx25", false, registration,
+             [this, registration](const FormFields &f, Variant) {
+                 QStringList v;
+                 for (const QString &name : registration)
+                     v.append(f.value(name));
+                 return m_backend.registerAccount({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+             });
+    exchange(true, "reckon_new_saveqx25", false, {user, pass, s(u"mycardid"), s(u"mycardpass")},
+             [this, user, pass, s](const FormFields &f, Variant) {
+                 return m_backend.recharge(f.value(user), f.value(pass), f.value(s(u"mycardid")),
+                                           f.value(s(u"mycardpass")));
+             });
+    exchange(true, "mypass_saveqx25", false, {user, pass, s(u"Upassword1"), s(u"Upassword2")},
+             [this, user, pass, s](const FormFields &f, Variant) {
+                 return m_backend.changePassword(f.value(user), f.value(pass),
+                                                 f.value(s(u"Upassword1")),
+                                                 f.value(s(u"Upassword2")));
+             });
+}
+
+void HttpFront::installPages()
+{
+    // Last, so the service pages above take precedence.
+    m_server.Get("/.*", [](const Request &req, Response &res) {
+        const auto page = StaticPage(req.path);
+        if (!page) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(*page, "text/html; charset=UTF-8");
+    });
+}
+
+void HttpFront::log(const Request &req, const Response &res) const
+{
+    const QString line = QStringLiteral("%1 %2 %3 [%4] %5\n")
+                             .arg(portName(m_role), QString::fromStdString(req.method),
+                                  printable(QString::fromStdString(req.path), 200), fieldNames(req))
+                             .arg(res.status);
+    const QByteArray bytes = line.toUtf8();
+    std::lock_guard lock(logMutex());
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace voltari::backend

@@ -1,0 +1,52 @@
+#include "backend/sessions.h"
+
+#include <algorithm>
+
+namespace voltari::backend {
+
+SessionTracker::SessionTracker(Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
+{
+}
+
+void SessionTracker::expire(std::vector<Session> &sessions,
+                            std::chrono::steady_clock::time_point now) const
+{
+    std::erase_if(sessions, [&](const Session &s) { return now - s.last > m_ttl; });
+}
+
+bool SessionTracker::report(const QString &user, const QString &uniqueId, int maxSessions)
+{
+    const auto now = m_clock();
+    std::vector<Session> &sessions = m_sessions[user];
+    expire(sessions, now);
+
+    auto it = std::find_if(sessions.begin(), sessions.end(),
+                           [&](const Session &s) { return s.id == uniqueId; });
+    if (it == sessions.end()) {
+        sessions.push_back({uniqueId, now, now});
+        it = sessions.end() - 1;
+    } else {
+        it->last = now;
+    }
+    if (maxSessions <= 0)
+        return false;
+
+    // Sessions are kept in the order they started: the first maxSessions may stay.
+    const auto rank = it - sessions.begin();
+    if (rank < maxSessions)
+        return false;
+    sessions.erase(it);
+    return true;
+}
+
+int SessionTracker::liveCount(const QString &user)
+{
+    auto found = m_sessions.find(user);
+    if (found == m_sessions.end())
+        return 0;
+    expire(found.value(), m_clock());
+    return static_cast<int>(found.value().size());
+}
+
+} // namespace voltari::backend

@@ -1,0 +1,45 @@
+#pragma once
+
+// Live sessions per account, as the status reports show them. A session lives until
+// no report has come for the time-to-live; when an account has more live sessions than
+// it may, the ones that started last are refused.
+
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace voltari::backend {
+
+class SessionTracker {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit SessionTracker(Clock clock = {});
+
+    void setTimeToLive(std::chrono::milliseconds ttl) { m_ttl = ttl; }
+    void clear() { m_sessions.clear(); }
+
+    // Records a report and tells whether this session is over the limit (maxSessions 0:
+    // no limit). A refused session is forgotten: its client disconnects.
+    bool report(const QString &user, const QString &uniqueId, int maxSessions);
+
+    int liveCount(const QString &user);
+
+private:
+    struct Session {
+        QString id;
+        std::chrono::steady_clock::time_point first;
+        std::chrono::steady_clock::time_point last;
+    };
+
+    void expire(std::vector<Session> &sessions, std::chrono::steady_clock::time_point now) const;
+
+    Clock m_clock;
+    std::chrono::milliseconds m_ttl{2 * 218000};
+    QHash<QString, std::vector<Session>> m_sessions;
+};
+
+} // namespace voltari::backend

@@ -1,0 +1,54 @@
+#pragma once
+
+// Runs the reference back end as a child process on two free loopback ports, for tests
+// that drive real HTTP exchanges. The child is ended in the destructor (SIGTERM, then
+// SIGKILL) and also dies with the test process if that crashes.
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace voltari::test {
+
+class BackendProcess {
+public:
+    BackendProcess();
+    ~BackendProcess();
+    BackendProcess(const BackendProcess &) = delete;
+    BackendProcess &operator=(const BackendProcess &) = delete;
+
+    // Where the child's request log (its stderr) goes; by default the test's own stderr.
+    void setLogFile(const QString &path) { m_logFile = path; }
+
+    // Starts the built voltari-backend with the fixture and waits (at most 10 s) for it
+    // to name its ports. On failure returns false with a reason in error.
+    bool start(const QString &fixturePath, QString *error = nullptr);
+    // SIGTERM, a grace period, then SIGKILL. Returns the exit status of waitpid
+    // (-1 when nothing was running).
+    int stop();
+
+    bool isRunning() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
+    int checkPort() const { return m_checkPort; }
+    int fallbackPort() const { return m_fallbackPort; }
+    // "127.0.0.1:port"
+    QString checkHost() const;
+    QString fallbackHost() const;
+
+    // port: "check", "fallback" or "both"; path: exact request path or "*";
+    // mode: none, down, slow, empty, body or status500.
+    bool setFault(const QString &port, const QString &path, const QString &mode, int delayMs = 0,
+                  const QString &body = QString());
+    // Clears faults and reloads the fixture.
+    bool reset();
+
+private:
+    bool control(const char *path, const QString &form);
+
+    QString m_logFile;
+    pid_t m_pid = -1;
+    int m_checkPort = 0;
+    int m_fallbackPort = 0;
+};
+
+} // namespace voltari::test
