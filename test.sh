@@ -8,6 +8,9 @@ preset="${1:-default}"
 shift || true
 
 bash scripts/setup.sh
+
+# Let compiler cache entries be shared between checkouts in different folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset" --parallel "$(nproc)" "$@"
