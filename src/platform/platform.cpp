@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/linux/jsonregistrystore.h"
+#include "platform/linux/netlinkiphelper.h"
 #include "platform/linux/sodiumdataprotection.h"
 
 #include <utility>
@@ -32,6 +33,7 @@ Platform makeLinuxPlatform()
     made.registry = JsonRegistryStore::fromEnvironment();
     made.protection =
         std::make_shared<SodiumDataProtection>(SodiumDataProtection::defaultOptions());
+    made.ip = makeLinuxIpHelper();
     return made;
 }
 

@@ -6,12 +6,14 @@ namespace voltari {
 
 class RegistryStore;
 class DataProtection;
+class IpHelper;
 
 // The operating-system facilities the client uses. main() fills it with the Linux
 // implementations; tests install fakes or temporary instances.
 struct Platform {
     std::shared_ptr<RegistryStore> registry;
     std::shared_ptr<DataProtection> protection;
+    std::shared_ptr<IpHelper> ip;  // route table, neighbours, adapters
 };
 
 Platform &platform();
