@@ -233,7 +233,10 @@ TEST_F(Exchanges, RefreshReplacesTheCatalogueOrKeepsItWhenNothingCame)
     EXPECT_EQ(s.LineCatalogue, current);
 }
 
-// A catalogue far beyond any fixed row limit, and one beyond the reply cap.
+// A catalogue far beyond any fixed row limit, and one beyond the reply cap. Loading such a
+// fixture takes the back end a while under the sanitizers.
+constexpr int kLargeStartMs = 120000;
+
 class LargeCatalogue : public ::testing::Test {
 protected:
     static QString writeFixture(const QTemporaryDir &dir, int lines)
@@ -261,7 +264,7 @@ TEST_F(LargeCatalogue, TenThousandLinesAllArrive)
 {
     QTemporaryDir dir;
     test::BackendProcess server;
-    ASSERT_TRUE(server.start(writeFixture(dir, 10000)));
+    ASSERT_TRUE(server.start(writeFixture(dir, 10000), nullptr, kLargeStartMs));
     const LoginHashes h = ComputeLoginHashes(u"demo"_s, u"demo123"_s);
     const QString reply =
         FetchUrlText(LineListUrl(server.checkHost(), h.viewKey, u"demo"_s, 1, false));
@@ -276,7 +279,8 @@ TEST_F(LargeCatalogue, ReplyOverTheCapIsAFailure)
 {
     QTemporaryDir dir;
     test::BackendProcess server;
-    ASSERT_TRUE(server.start(writeFixture(dir, 100000)));  // well over 8 MiB of INI text
+    // Well over 8 MiB of INI text.
+    ASSERT_TRUE(server.start(writeFixture(dir, 100000), nullptr, kLargeStartMs));
     const LoginHashes h = ComputeLoginHashes(u"demo"_s, u"demo123"_s);
     const QString url = LineListUrl(server.checkHost(), h.viewKey, u"demo"_s, 1, false);
     HttpRequest request;

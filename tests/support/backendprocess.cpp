@@ -20,7 +20,6 @@ namespace voltari::test {
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
 constexpr int kStopGraceMs = 3000;
 
 void setError(QString *error, const QString &text)
@@ -75,7 +74,7 @@ QString BackendProcess::fallbackHost() const
     return QStringLiteral("127.0.0.1:%1").arg(m_fallbackPort);
 }
 
-bool BackendProcess::start(const QString &fixturePath, QString *error)
+bool BackendProcess::start(const QString &fixturePath, QString *error, int startTimeoutMs)
 {
     stop();
     const std::string binary = VOLTARI_BACKEND_BIN;
@@ -117,7 +116,7 @@ bool BackendProcess::start(const QString &fixturePath, QString *error)
     ::close(out[1]);
     m_pid = pid;
 
-    const QByteArray line = readLine(out[0], kStartTimeoutMs);
+    const QByteArray line = readLine(out[0], startTimeoutMs);
     ::close(out[0]);
     static const QRegularExpression form(
         QStringLiteral("listening check=127\\.0\\.0\\.1:(\\d+) fallback=127\\.0\\.0\\.1:(\\d+)"));

@@ -20,9 +20,9 @@ public:
     // Where the child's request log (its stderr) goes; by default the test's own stderr.
     void setLogFile(const QString &path) { m_logFile = path; }
 
-    // Starts the built voltari-backend with the fixture and waits (at most 10 s) for it
+    // Starts the built voltari-backend with the fixture and waits (10 s by default) for it
     // to name its ports. On failure returns false with a reason in error.
-    bool start(const QString &fixturePath, QString *error = nullptr);
+    bool start(const QString &fixturePath, QString *error = nullptr, int startTimeoutMs = 10000);
     // SIGTERM, a grace period, then SIGKILL. Returns the exit status of waitpid
     // (-1 when nothing was running).
     int stop();
