@@ -1,22 +1,123 @@
 #!/usr/bin/env bash
 # Builds the client and runs it against the reference back end on this machine.
 # Preferences go to a temporary folder, so nothing of the user's own setup is touched.
+#
+# With a display the client opens and you log in by hand (accounts in README.md); the back
+# end stops when the client exits. Without a display (no DISPLAY or WAYLAND_DISPLAY) both
+# run under a private Xvfb: the client logs in with a demo account through its real login
+# window, saves screenshots of the login and main windows, and exits.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+readonly CHECK_PORT=8000
+readonly FALLBACK_PORT=7000
+
 bash scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target voltari
+cmake --build --preset default --target voltari voltari-backend
 
 state_dir="$(mktemp -d -t voltari-run.XXXXXX)"
 export VOLTARI_USER_HIVE_DIR="$state_dir/user"
 export VOLTARI_MACHINE_HIVE_DIR="$state_dir/machine"
 export VOLTARI_KEY_FILE="$state_dir/protection.key"
+export VOLTARI_BROWSER_DIR="$state_dir/browser"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$state_dir/runtime"
+  export XDG_RUNTIME_DIR="$state_dir/runtime"
+fi
+# The embedded browser describes its set-up at length; keep the console readable.
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.webenginecontext.info=false}"
 echo "Voltari state folder: $state_dir"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  export QT_QPA_PLATFORM=offscreen
+backend_pid=""
+xvfb_pid=""
+cleanup() {
+  if [ -n "$backend_pid" ] && kill -0 "$backend_pid" 2>/dev/null; then
+    kill -TERM "$backend_pid" 2>/dev/null || true
+    wait "$backend_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+port_in_use() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+for port in "$CHECK_PORT" "$FALLBACK_PORT"; do
+  if port_in_use "$port"; then
+    echo "run.sh: port $port on 127.0.0.1 is already in use; the reference back end needs" \
+         "ports $CHECK_PORT and $FALLBACK_PORT. Stop whatever listens there and try again." >&2
+    exit 1
+  fi
+done
+
+backend_out="$state_dir/backend.out"
+./build/backend/voltari-backend --fixture backend/fixtures/demo.json \
+  --check-port "$CHECK_PORT" --fallback-port "$FALLBACK_PORT" \
+  >"$backend_out" 2>"$state_dir/backend.log" &
+backend_pid=$!
+for _ in $(seq 100); do
+  grep -q "listening" "$backend_out" 2>/dev/null && break
+  if ! kill -0 "$backend_pid" 2>/dev/null; then
+    echo "run.sh: voltari-backend did not start:" >&2
+    cat "$state_dir/backend.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q "listening" "$backend_out"; then
+  echo "run.sh: voltari-backend did not announce its ports within 10 s" >&2
+  exit 1
+fi
+echo "Reference back end: $(cat "$backend_out")"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Log in with a demo account, for example demo / demo123 (README.md lists them all)."
+  status=0
+  ./build/src/app/voltari || status=$?
+  echo "Voltari exited with code $status"
+  exit "$status"
 fi
 
-./build/src/app/voltari
-echo "Voltari exited with code $?"
+# No display: a private X server on the first free display number.
+display=""
+for n in $(seq 90 199); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    display=":$n"
+    break
+  fi
+done
+if [ -z "$display" ]; then
+  echo "run.sh: no free X display number for Xvfb" >&2
+  exit 1
+fi
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$state_dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "run.sh: Xvfb did not start:" >&2
+    cat "$state_dir/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+export DISPLAY="$display"
+unset WAYLAND_DISPLAY
+
+screenshots="$state_dir/screenshots"
+echo "No display: running under Xvfb $display with a scripted login as demo / demo123."
+status=0
+VOLTARI_DEMO_SCRIPT=1 VOLTARI_DEMO_USER=demo VOLTARI_DEMO_PASSWORD=demo123 \
+  VOLTARI_SCREENSHOT_DIR="$screenshots" \
+  ./build/src/app/voltari >"$state_dir/client.log" 2>&1 || status=$?
+grep "voltari demo:" "$state_dir/client.log" || true
+if [ "$status" -ne 0 ]; then
+  echo "run.sh: the client exited with code $status; its output is in $state_dir/client.log" >&2
+  exit "$status"
+fi
+echo "Voltari exited with code 0"
+echo "Screenshots: $screenshots"

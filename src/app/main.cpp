@@ -1,21 +1,77 @@
 // Process start: picks the platform implementations, then creates the windows in order.
+#include "app/demoscript.h"
+#include "netcfg/routejournal.h"
 #include "platform/platform.h"
+#include "service/pas_frmlogin.h"
+#include "shell/appicon.h"
+#include "shell/appstyle.h"
 #include "shell/exitsteps.h"
 #include "shell/language.h"
 #include "shell/pas_comm.h"
+#include "shell/pas_mainfrm.h"
 
 #include <QApplication>
+
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+// VOLTARI_DEMO_SCRIPT=1 runs a scripted login (./run.sh without a display).
+std::optional<voltari::DemoScript::Settings> demoSettings()
+{
+    if (qEnvironmentVariable("VOLTARI_DEMO_SCRIPT") != u"1")
+        return std::nullopt;
+    voltari::DemoScript::Settings settings;
+    settings.user = qEnvironmentVariable("VOLTARI_DEMO_USER", QStringLiteral("demo"));
+    settings.password = qEnvironmentVariable("VOLTARI_DEMO_PASSWORD", QStringLiteral("demo123"));
+    settings.screenshotDir =
+        qEnvironmentVariable("VOLTARI_SCREENSHOT_DIR", QStringLiteral("voltari-screenshots"));
+    return settings;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     using namespace voltari;
 
+    // The embedded browser's sandbox cannot run as root.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     Session().AppDir = ProgramFolder();
     QApplication::setApplicationName(QStringLiteral("voltari"));
-    QApplication::setApplicationDisplayName(DisplayText(LanguageUnset, u"", u"Voltari网络加速器 v2.5"));
+    QApplication::setApplicationDisplayName(
+        DisplayText(LanguageUnset, u"", u"Voltari网络加速器 v2.5"));
+    QApplication::setWindowIcon(AppIcon());
+    // Only the main window's close handler ends the client; the tray keeps it alive.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallAppLook();
     installPlatform(makeLinuxPlatform());
+    // Routes left behind by a client that did not exit cleanly.
+    if (platform().ip && platform().registry)
+        RecoverRouteJournal(*platform().ip, *platform().registry);
 
-    // The windows arrive with the login and main window; until then start-up ends here.
-    return 0;
+    std::unique_ptr<DemoScript> demo;
+    if (const auto settings = demoSettings())
+        demo = std::make_unique<DemoScript>(*settings);
+
+    auto frmmain = std::make_unique<Tfrmmain>();
+    if (demo)
+        demo->start(frmmain.get());
+    // The modal login runs inside the main window's creation.
+    if (!frmmain->FormCreate())
+        return demo ? demo->exitCode() : 0;
+
+    // The application's own login window: never shown; its creation re-applies the saved
+    // language to the main window.
+    Tfrmlogin frmlogin;
+
+    frmmain->show();
+    const int code = QApplication::exec();
+    return demo ? demo->exitCode() : code;
 }

@@ -1,0 +1,115 @@
+#include "shell/browserview.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QSet>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace voltari {
+
+namespace {
+
+QWebEngineProfile *g_profile = nullptr;
+
+QSet<BrowserView *> &liveViews()
+{
+    static QSet<BrowserView *> views;
+    return views;
+}
+
+} // namespace
+
+bool BrowserView::webEngineDisabled()
+{
+    return qEnvironmentVariable("VOLTARI_NO_WEBENGINE") == u"1";
+}
+
+QWebEngineProfile *BrowserView::profile()
+{
+    if (!g_profile) {
+        g_profile = new QWebEngineProfile(QStringLiteral("voltari"));
+        QString dir = qEnvironmentVariable("VOLTARI_BROWSER_DIR");
+        if (dir.isEmpty())
+            dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                  QStringLiteral("/browser");
+        QDir().mkpath(dir);
+        g_profile->setPersistentStoragePath(dir + QStringLiteral("/storage"));
+        g_profile->setCachePath(dir + QStringLiteral("/cache"));
+    }
+    return g_profile;
+}
+
+BrowserView::BrowserView(QWidget *parent) : QWidget(parent)
+{
+    liveViews().insert(this);
+    if (webEngineDisabled())
+        return;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    m_view->setPage(new QWebEnginePage(profile(), m_view));
+    // Banners are pictures, not documents: no context menu.
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(m_view);
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        m_loaded = ok;
+        Q_EMIT loadFinished(ok);
+    });
+}
+
+BrowserView::~BrowserView()
+{
+    liveViews().remove(this);
+    dropEngine();
+}
+
+void BrowserView::setUrl(const QUrl &url)
+{
+    m_url = url;
+    m_loaded = false;
+    if (m_view)
+        m_view->setUrl(url);
+    else
+        update();
+}
+
+void BrowserView::dropEngine()
+{
+    // The page goes before the view, and both before the profile.
+    if (!m_view)
+        return;
+    QWebEngineView *view = std::exchange(m_view, nullptr);
+    delete view->page();
+    delete view;
+}
+
+void BrowserView::shutDownAll()
+{
+    const auto views = liveViews();
+    for (BrowserView *view : views) {
+        view->dropEngine();
+        view->update();
+    }
+    delete std::exchange(g_profile, nullptr);
+}
+
+void BrowserView::paintEvent(QPaintEvent *event)
+{
+    if (m_view) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.fillRect(rect(), QColor(234, 241, 247));
+    p.setPen(QColor(190, 204, 216));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(QColor(110, 128, 144));
+    p.drawText(rect().adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap,
+               m_url.toDisplayString());
+}
+
+} // namespace voltari

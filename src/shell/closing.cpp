@@ -1,0 +1,85 @@
+// Closing the main window: the question while connected, the tray's exit, and the exit
+// sequence.
+#include "netcfg/routeplan.h"
+#include "platform/platform.h"
+#include "shell/browserview.h"
+#include "shell/delay.h"
+#include "shell/exitsteps.h"
+#include "shell/mainwindowtexts.h"
+#include "shell/messagebox.h"
+#include "shell/pas_comm.h"
+#include "shell/pas_mainfrm.h"
+#include "shell/trayicon.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace voltari {
+
+bool Tfrmmain::FormCloseQuery()
+{
+    if (!Session().LinkUp)
+        return true;
+    const auto answer = ShowMessageBox(this, QMessageBox::Question, AppTitle(),
+                                       CloseWhileConnectedQuestion(Session().LanguageCode.load()),
+                                       QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        return true;
+    showMinimized();
+    return false;
+}
+
+void Tfrmmain::N9Click()
+{
+    RzTrayIcon1->restoreApp();
+}
+
+void Tfrmmain::dropLinkForExit()
+{
+    // Stands in for the dial's disconnect until the dial sequence exists: nothing is dialled
+    // yet, so there is no link to hang up.
+    Session().LinkUp = false;
+}
+
+void Tfrmmain::N7Click()
+{
+    if (Session().LinkUp)
+        dropLinkForExit();
+    close();
+}
+
+void Tfrmmain::FormClose()
+{
+    if (m_exitDone)
+        return;
+    m_exitDone = true;
+    SessionState &s = Session();
+
+    if (s.LoggedIn) {
+        if (const auto registry = platform().registry)
+            SaveLinePositions(*registry, AreaTxt2->currentIndex(), IPAddrTxt->currentIndex());
+    }
+    // The hotkey is unregistered here once line rotation exists.
+    s.BatchProbeActive = false;
+    if (s.RoutesApplied && m_routePlan) {
+        m_routePlan->DeleteRoutes(); // also empties the route journal
+        s.RoutesApplied = false;
+    }
+    // Hanging up and removing the dial entry come with the dial sequence.
+    RzTrayIcon1->setEnabled(false);
+    DeleteRouteScripts(s.AppDir);
+
+    for (QTimer *timer : {mainshow, Timer1, Timer2, rast12, statuscheck, dialupcheck, dialupstatus,
+                          datecheck, vercheck, autodialstatus, autochangeline, onechangetime})
+        timer->stop();
+    // Pages and their profile go first, so no browser helper process outlives the client.
+    BrowserView::shutDownAll();
+
+    if (exitProcessOnClose()) {
+        MarkTerminating();
+        QCoreApplication::exit(0);
+    }
+}
+
+} // namespace voltari

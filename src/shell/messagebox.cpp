@@ -1,0 +1,21 @@
+#include "shell/messagebox.h"
+
+#include <QGuiApplication>
+
+namespace voltari {
+
+QString AppTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon,
+                                           const QString &caption, const QString &text,
+                                           QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace voltari
