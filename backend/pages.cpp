@@ -36,7 +36,7 @@ font-family:"Noto Sans CJK SC","Microsoft YaHei",Arial,sans-serif}
 .name{font-size:22px;font-weight:bold;letter-spacing:2px}.tag{font-size:12px;opacity:.9;margin-top:6px}
 </style></head>
 <body><div class="banner"><div class="name">Voltari 网络加速器</div>
-<div class="tag">稳定 · 快速 · 安全 &nbsp; Fast and steady network acceleration</div></div></body></html>
+<div class="tag">稳定 · 快速 · 安全 &nbsp; Fast and steady</div></div></body></html>
 )";
 
 const char *const kMainTop = R"(<!DOCTYPE html>
