@@ -40,25 +40,17 @@ TForm2::~TForm2() = default;
 
 void TForm2::createControls()
 {
-    int row = 0;
-    const auto field = [this, &row](QLabel *&label, const char *labelName, const QString &text,
-                                    QLineEdit *&edit, const char *editName, bool masked) {
-        const int top = kFirstRow + row++ * kRowStep;
-        label = NewFieldLabel(this, labelName, text);
-        label->setGeometry(kLabelLeft, top, kLabelWidth, kRowHeight);
-        edit = NewEdit(this, editName, masked);
-        edit->setGeometry(kEditLeft, top, kEditWidth, kRowHeight);
-        label->setBuddy(edit);
-    };
-    field(sLabel1, "sLabel1", QStringLiteral("用户名:"), UserID, "UserID", false);
-    field(sLabel2, "sLabel2", QStringLiteral("密码:"), Upassword, "Upassword", true);
-    field(sLabel3, "sLabel3", QStringLiteral("确认密码:"), Upassword2, "Upassword2", true);
-    field(sLabel4, "sLabel4", QStringLiteral("电话:"), User_Mobile, "User_Mobile", false);
-    field(sLabel5, "sLabel5", QStringLiteral("邮箱:"), Email_Address, "Email_Address", false);
-    field(sLabel6, "sLabel6", QStringLiteral("QQ/MSN:"), User_QQ, "User_QQ", false);
-    field(sLabel7, "sLabel7", QStringLiteral("地址:"), User_Address, "User_Address", false);
+    FieldGrid grid(this, {kLabelLeft, kLabelWidth, kEditLeft, kEditWidth, kRowHeight, kFirstRow,
+                          kRowStep});
+    grid.add(sLabel1, "sLabel1", QStringLiteral("用户名:"), UserID, "UserID", false);
+    grid.add(sLabel2, "sLabel2", QStringLiteral("密码:"), Upassword, "Upassword", true);
+    grid.add(sLabel3, "sLabel3", QStringLiteral("确认密码:"), Upassword2, "Upassword2", true);
+    grid.add(sLabel4, "sLabel4", QStringLiteral("电话:"), User_Mobile, "User_Mobile", false);
+    grid.add(sLabel5, "sLabel5", QStringLiteral("邮箱:"), Email_Address, "Email_Address", false);
+    grid.add(sLabel6, "sLabel6", QStringLiteral("QQ/MSN:"), User_QQ, "User_QQ", false);
+    grid.add(sLabel7, "sLabel7", QStringLiteral("地址:"), User_Address, "User_Address", false);
 
-    const int noteTop = kFirstRow + row * kRowStep - 4;
+    const int noteTop = grid.nextTop() - 4;
     sLabel9 = NewFieldLabel(this, "sLabel9", QStringLiteral("这四项联系信息至少要填写一项"));
     sLabel9->setAlignment(Qt::AlignCenter);
     sLabel9->setWordWrap(true);

@@ -42,20 +42,12 @@ TForm3::~TForm3() = default;
 
 void TForm3::createControls()
 {
-    int row = 0;
-    const auto field = [this, &row](QLabel *&label, const char *labelName, const QString &text,
-                                    QLineEdit *&edit, const char *editName, bool masked) {
-        const int top = kFirstRow + row++ * kRowStep;
-        label = NewFieldLabel(this, labelName, text);
-        label->setGeometry(kLabelLeft, top, kLabelWidth, kRowHeight);
-        edit = NewEdit(this, editName, masked);
-        edit->setGeometry(kEditLeft, top, kEditWidth, kRowHeight);
-        label->setBuddy(edit);
-    };
-    field(sLabel1, "sLabel1", QStringLiteral("用户名:"), UserID, "UserID", false);
-    field(sLabel2, "sLabel2", QStringLiteral("密码:"), Upassword, "Upassword", true);
-    field(sLabel3, "sLabel3", QStringLiteral("充值卡号:"), mycardid, "mycardid", false);
-    field(sLabel4, "sLabel4", QStringLiteral("充值密码:"), mycardpass, "mycardpass", false);
+    FieldGrid grid(this, {kLabelLeft, kLabelWidth, kEditLeft, kEditWidth, kRowHeight, kFirstRow,
+                          kRowStep});
+    grid.add(sLabel1, "sLabel1", QStringLiteral("用户名:"), UserID, "UserID", false);
+    grid.add(sLabel2, "sLabel2", QStringLiteral("密码:"), Upassword, "Upassword", true);
+    grid.add(sLabel3, "sLabel3", QStringLiteral("充值卡号:"), mycardid, "mycardid", false);
+    grid.add(sLabel4, "sLabel4", QStringLiteral("充值密码:"), mycardpass, "mycardpass", false);
 
     const int buttonTop = kClientHeight - 50;
     sButton1 = NewButton(this, "sButton1", QStringLiteral("充  值"));

@@ -39,20 +39,12 @@ TForm4::~TForm4() = default;
 
 void TForm4::createControls()
 {
-    int row = 0;
-    const auto field = [this, &row](QLabel *&label, const char *labelName, const QString &text,
-                                    QLineEdit *&edit, const char *editName, bool masked) {
-        const int top = kFirstRow + row++ * kRowStep;
-        label = NewFieldLabel(this, labelName, text);
-        label->setGeometry(kLabelLeft, top, kLabelWidth, kRowHeight);
-        edit = NewEdit(this, editName, masked);
-        edit->setGeometry(kEditLeft, top, kEditWidth, kRowHeight);
-        label->setBuddy(edit);
-    };
-    field(sLabel1, "sLabel1", QStringLiteral("用户名:"), UserID, "UserID", false);
-    field(sLabel2, "sLabel2", QStringLiteral("旧密码:"), Upassword, "Upassword", true);
-    field(sLabel3, "sLabel3", QStringLiteral("新密码:"), Upassword1, "Upassword1", true);
-    field(sLabel4, "sLabel4", QStringLiteral("确认密码:"), Upassword2, "Upassword2", true);
+    FieldGrid grid(this, {kLabelLeft, kLabelWidth, kEditLeft, kEditWidth, kRowHeight, kFirstRow,
+                          kRowStep});
+    grid.add(sLabel1, "sLabel1", QStringLiteral("用户名:"), UserID, "UserID", false);
+    grid.add(sLabel2, "sLabel2", QStringLiteral("旧密码:"), Upassword, "Upassword", true);
+    grid.add(sLabel3, "sLabel3", QStringLiteral("新密码:"), Upassword1, "Upassword1", true);
+    grid.add(sLabel4, "sLabel4", QStringLiteral("确认密码:"), Upassword2, "Upassword2", true);
 
     const int buttonTop = kClientHeight - 40;
     sButton1 = NewButton(this, "sButton1", QStringLiteral("修  改"));

@@ -52,6 +52,18 @@ QPushButton *NewButton(QWidget *parent, const char *name, const QString &text)
     return button;
 }
 
+void FieldGrid::add(QLabel *&label, const char *labelName, const QString &text, QLineEdit *&edit,
+                    const char *editName, bool masked)
+{
+    const int top = nextTop();
+    ++m_rows;
+    label = NewFieldLabel(m_parent, labelName, text);
+    label->setGeometry(m_layout.labelLeft, top, m_layout.labelWidth, m_layout.rowHeight);
+    edit = NewEdit(m_parent, editName, masked);
+    edit->setGeometry(m_layout.editLeft, top, m_layout.editWidth, m_layout.rowHeight);
+    label->setBuddy(edit);
+}
+
 void CentreOnScreen(QWidget *window)
 {
     if (const QScreen *screen = window->screen()) {

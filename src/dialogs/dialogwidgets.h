@@ -26,6 +26,32 @@ QLabel *NewFieldLabel(QWidget *parent, const char *name, const QString &text);
 QLineEdit *NewEdit(QWidget *parent, const char *name, bool masked);
 QPushButton *NewButton(QWidget *parent, const char *name, const QString &text);
 
+// Rows of label + edit pairs at fixed positions.
+class FieldGrid {
+public:
+    struct Layout {
+        int labelLeft;
+        int labelWidth;
+        int editLeft;
+        int editWidth;
+        int rowHeight;
+        int firstRow;
+        int rowStep;
+    };
+    FieldGrid(QWidget *parent, const Layout &layout) : m_parent(parent), m_layout(layout) {}
+
+    // Adds the next row; its label is the edit's buddy.
+    void add(QLabel *&label, const char *labelName, const QString &text, QLineEdit *&edit,
+             const char *editName, bool masked);
+    // Top of the row that would come next.
+    int nextTop() const { return m_layout.firstRow + m_rows * m_layout.rowStep; }
+
+private:
+    QWidget *m_parent;
+    Layout m_layout;
+    int m_rows = 0;
+};
+
 // Centres the window on its screen.
 void CentreOnScreen(QWidget *window);
 
