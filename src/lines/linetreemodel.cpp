@@ -119,6 +119,12 @@ void LineTreeModel::setDelay(int row, const QString &delay)
     rowChanged(row);
 }
 
+void LineTreeModel::addLostTime(int row)
+{
+    if (row >= 0 && row < int(m_rows.size()))
+        ++m_rows[std::size_t(row)].losttimes;
+}
+
 void LineTreeModel::sortRows()
 {
     const std::vector<int> order =

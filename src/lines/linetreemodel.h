@@ -35,6 +35,8 @@ public:
     const ps &row(int r) const { return m_rows[std::size_t(r)]; }
     // A probe result for one row.
     void setDelay(int row, const QString &delay);
+    // One more probe without reply (not shown).
+    void addLostTime(int row);
 
     // The header's sort column and direction; sortRows applies them.
     int sortColumn() const { return m_sortColumn; }

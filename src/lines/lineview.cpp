@@ -1,5 +1,6 @@
 // The main window's line view: area and line boxes, loading an area into vt1, search,
 // row clicks, sorting and the row menu.
+#include "lines/Unit1.h"
 #include "lines/linepositions.h"
 #include "lines/linerows.h"
 #include "lines/linetreemodel.h"
@@ -204,12 +205,12 @@ void Tfrmmain::vt1HeaderClick(int column)
         vt1Model->sortDirection() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
     vt1->header()->setSortIndicator(column, vt1Model->sortDirection());
     vt1Model->sortRows();
-    // The probe counter label is refreshed here once batch probing exists.
+    UpdateProbeCounter();
 }
 
 void Tfrmmain::N17Click()
 {
-    // The single-line speed test window comes with the speed test.
+    TForm1::of(this)->cesuClick();
 }
 
 void Tfrmmain::N18Click()

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/linux/icmpechosocket.h"
 #include "platform/linux/jsonregistrystore.h"
 #include "platform/linux/netlinkiphelper.h"
 #include "platform/linux/sodiumdataprotection.h"
@@ -34,6 +35,7 @@ Platform makeLinuxPlatform()
     made.protection =
         std::make_shared<SodiumDataProtection>(SodiumDataProtection::defaultOptions());
     made.ip = makeLinuxIpHelper();
+    made.icmp = makeLinuxIcmpEcho();
     return made;
 }
 

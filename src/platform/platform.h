@@ -7,6 +7,7 @@ namespace voltari {
 class RegistryStore;
 class DataProtection;
 class IpHelper;
+class IcmpEcho;
 
 // The operating-system facilities the client uses. main() fills it with the Linux
 // implementations; tests install fakes or temporary instances.
@@ -14,6 +15,8 @@ struct Platform {
     std::shared_ptr<RegistryStore> registry;
     std::shared_ptr<DataProtection> protection;
     std::shared_ptr<IpHelper> ip;  // route table, neighbours, adapters
+    // Latency probes. The {} lets records that list only the members above build cleanly.
+    std::shared_ptr<IcmpEcho> icmp{};
 };
 
 Platform &platform();

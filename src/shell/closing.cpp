@@ -1,5 +1,6 @@
 // Closing the main window: the question while connected, the tray's exit, and the exit
 // sequence.
+#include "lines/batchprober.h"
 #include "netcfg/routeplan.h"
 #include "platform/platform.h"
 #include "shell/browserview.h"
@@ -62,6 +63,7 @@ void Tfrmmain::FormClose()
     }
     // The hotkey is unregistered here once line rotation exists.
     s.BatchProbeActive = false;
+    StopBatchProbe(this);
     if (s.RoutesApplied && m_routePlan) {
         m_routePlan->DeleteRoutes(); // also empties the route journal
         s.RoutesApplied = false;

@@ -1,6 +1,7 @@
 // The main window: creation with the modal login, events, and the wiring of its handlers.
 #include "shell/pas_mainfrm.h"
 
+#include "lines/Unit1.h"
 #include "lines/linetreemodel.h"
 #include "netcfg/routeplan.h"
 #include "platform/platform.h"
@@ -179,6 +180,9 @@ void Tfrmmain::wireHandlers()
     connect(N15, &QAction::triggered, this, &Tfrmmain::N15Click);
     connect(N16, &QAction::triggered, this, &Tfrmmain::N16Click);
     connect(N17, &QAction::triggered, this, &Tfrmmain::N17Click);
+    connect(cesu, &QPushButton::clicked, this, [this] { TForm1::of(this)->cesuClick(); });
+    connect(btn_speed, &QPushButton::clicked, this, &Tfrmmain::btn_speedClick);
+    connect(Timer1, &QTimer::timeout, this, &Tfrmmain::Timer1Timer);
     connect(N18, &QAction::triggered, this, &Tfrmmain::N18Click);
     connect(N19, &QAction::triggered, this, &Tfrmmain::N19Click);
     connect(Button1, &QPushButton::clicked, this, &Tfrmmain::Button1Click);

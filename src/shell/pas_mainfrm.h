@@ -178,6 +178,10 @@ public:
     void vt1HeaderClick(int column);
     void N17Click();
     void N18Click();
+    // Batch probing (src/lines/batchprobe.cpp).
+    void btn_speedClick();
+    void Timer1Timer();
+    void UpdateProbeCounter();
 
     // --- service (src/service) ---
     void N14Click();  // refresh the line list

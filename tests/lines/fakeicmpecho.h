@@ -1,0 +1,64 @@
+#pragma once
+
+// An IcmpEcho whose answers the test decides, and that can hold callers until released.
+
+#include "platform/icmpecho.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace voltari::test {
+
+class FakeIcmpEcho : public IcmpEcho {
+public:
+    explicit FakeIcmpEcho(std::function<EchoResult(const EchoRequest &)> answer)
+        : m_answer(std::move(answer))
+    {
+    }
+
+    EchoResult echo(const EchoRequest &request) override
+    {
+        m_calls.fetch_add(1);
+        // Decided on entry: what the world looked like when the echo was sent.
+        const EchoResult result = m_answer(request);
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_waiting;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+            --m_waiting;
+        }
+        return result;
+    }
+
+    // Callers wait in echo() until open() (the gate starts open).
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    int waiting()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+    int calls() const { return m_calls.load(); }
+
+private:
+    std::function<EchoResult(const EchoRequest &)> m_answer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = true;
+    int m_waiting = 0;
+    std::atomic<int> m_calls{0};
+};
+
+} // namespace voltari::test
