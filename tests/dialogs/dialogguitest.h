@@ -5,6 +5,7 @@
 // account windows it finds, and a catcher of the addresses handed to the user's browser.
 
 #include "support/backendprocess.h"
+#include "support/urlcatcher.h"
 
 #include <QDialog>
 #include <QList>
@@ -50,18 +51,6 @@ private:
 };
 
 // Receives the addresses handed to the user's browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    UrlCatcher();
-    ~UrlCatcher() override;
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url);
-};
-
 class AccountDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

@@ -63,21 +63,6 @@ void ModalDriver::poll()
     }
 }
 
-UrlCatcher::UrlCatcher()
-{
-    QDesktopServices::setUrlHandler(u"http"_s, this, "open");
-}
-
-UrlCatcher::~UrlCatcher()
-{
-    QDesktopServices::unsetUrlHandler(u"http"_s);
-}
-
-void UrlCatcher::open(const QUrl &url)
-{
-    urls << url;
-}
-
 void LoginGuiTest::SetUpTestSuite()
 {
     logDir = new QTemporaryDir;

@@ -7,6 +7,7 @@
 #include "platform/envguard.h"
 #include "platform/platform.h"
 #include "support/backendprocess.h"
+#include "support/urlcatcher.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -66,18 +67,6 @@ private:
 };
 
 // Receives the addresses handed to the user's browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    UrlCatcher();
-    ~UrlCatcher() override;
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url);
-};
-
 class LoginGuiTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
