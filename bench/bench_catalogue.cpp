@@ -1,4 +1,5 @@
 // Line catalogue at scale: parsing a 10,000-line reply and decoding every server address.
+#include "backend/obscure.h"
 #include "service/linelist.h"
 #include "textweb/codecs.h"
 #include "textweb/inidocument.h"
@@ -12,30 +13,6 @@ using namespace voltari;
 
 namespace {
 
-QString base64(const QString &oneCharPerByte)
-{
-    return QString::fromLatin1(oneCharPerByte.toLatin1().toBase64());
-}
-
-// Inverse of the block swap (characters k+1..2k, then 1..k, then the rest).
-QString unswap(const QString &t, int k)
-{
-    const qsizetype n = t.size();
-    if (n <= k)
-        return t;
-    if (n >= 2 * k)
-        return t.mid(k, k) + t.left(k) + t.mid(2 * k);
-    const qsizetype first = n - k;  // length of the swapped-in head
-    return t.mid(first) + t.left(first);
-}
-
-QString encodeB(const QString &address)
-{
-    QString s = unswap(base64(address), 4);
-    s = unswap(base64(s), 7);
-    return unswap(base64(s), 5);
-}
-
 QString catalogueText(int lines)
 {
     QString text;
@@ -46,7 +23,7 @@ QString catalogueText(int lines)
         const QString address = QStringLiteral("127.0.%1.%2").arg(i / 250 % 250).arg(i % 250 + 1);
         text += QStringLiteral("线路-%1=%2,%3%,%4,1\r\n")
                     .arg(i)
-                    .arg(encodeB(address))
+                    .arg(backend::LayeredEncodeB(address))
                     .arg(i % 100)
                     .arg(i % 2);
     }
@@ -68,7 +45,7 @@ void BM_DecodeAddresses10k(benchmark::State &state)
 {
     QStringList scrambled;
     for (int i = 0; i < 10000; ++i)
-        scrambled.append(encodeB(QStringLiteral("127.0.%1.%2").arg(i / 250 % 250).arg(i % 250 + 1)));
+        scrambled.append(backend::LayeredEncodeB(QStringLiteral("127.0.%1.%2").arg(i / 250 % 250).arg(i % 250 + 1)));
     if (LayeredDecodeB(scrambled.first()) != QStringLiteral("127.0.0.1"))
         state.SkipWithError("encoder and decoder disagree");
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 // The line view at scale, and a whole login up to the end of the main window's first show.
 //   bench_lineview                    (offscreen; the login benchmark starts voltari-backend)
+#include "backend/obscure.h"
 #include "lines/linesort.h"
 #include "lines/linetreemodel.h"
 #include "platform/linux/jsonregistrystore.h"
@@ -27,41 +28,17 @@ using namespace voltari;
 
 namespace {
 
-QString base64(const QString &oneCharPerByte)
-{
-    return QString::fromLatin1(oneCharPerByte.toLatin1().toBase64());
-}
-
-// Inverse of the block swap of the address decoder.
-QString unswap(const QString &t, int k)
-{
-    const qsizetype n = t.size();
-    if (n <= k)
-        return t;
-    if (n >= 2 * k)
-        return t.mid(k, k) + t.left(k) + t.mid(2 * k);
-    const qsizetype first = n - k;
-    return t.mid(first) + t.left(first);
-}
-
-QString encodeB(const QString &address)
-{
-    QString s = unswap(base64(address), 4);
-    s = unswap(base64(s), 7);
-    return unswap(base64(s), 5);
-}
-
 // One small area first, then one area of `lines` lines.
 QString catalogueText(int lines)
 {
     QString text = QStringLiteral("[小区]\r\n甲=%1,1%,1,1\r\n[大区]\r\n")
-                       .arg(encodeB(QStringLiteral("127.0.0.1")));
+                       .arg(backend::LayeredEncodeB(QStringLiteral("127.0.0.1")));
     text.reserve(lines * 90);
     for (int i = 0; i < lines; ++i) {
         const QString address = QStringLiteral("127.0.%1.%2").arg(i / 250 % 250).arg(i % 250 + 1);
         text += QStringLiteral("线路-%1=%2,%3%,%4,1\r\n")
                     .arg(i)
-                    .arg(encodeB(address))
+                    .arg(backend::LayeredEncodeB(address))
                     .arg(i % 100)
                     .arg(i % 2);
     }
