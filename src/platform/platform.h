@@ -8,6 +8,7 @@ class RegistryStore;
 class DataProtection;
 class IpHelper;
 class IcmpEcho;
+class DialUpService;
 
 // The operating-system facilities the client uses. main() fills it with the Linux
 // implementations; tests install fakes or temporary instances.
@@ -17,6 +18,8 @@ struct Platform {
     std::shared_ptr<IpHelper> ip;  // route table, neighbours, adapters
     // Latency probes. The {} lets records that list only the members above build cleanly.
     std::shared_ptr<IcmpEcho> icmp{};
+    // Temporary VPN entries and the dial.
+    std::shared_ptr<DialUpService> dialup{};
 };
 
 Platform &platform();
