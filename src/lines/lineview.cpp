@@ -215,7 +215,7 @@ void Tfrmmain::N17Click()
 
 void Tfrmmain::N18Click()
 {
-    // Connect is wired with the dial sequence.
+    btn_connClick();
 }
 
 } // namespace voltari

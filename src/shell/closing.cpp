@@ -36,17 +36,10 @@ void Tfrmmain::N9Click()
     RzTrayIcon1->restoreApp();
 }
 
-void Tfrmmain::dropLinkForExit()
-{
-    // Stands in for the dial's disconnect until the dial sequence exists: nothing is dialled
-    // yet, so there is no link to hang up.
-    Session().LinkUp = false;
-}
-
 void Tfrmmain::N7Click()
 {
     if (Session().LinkUp)
-        dropLinkForExit();
+        btn_disconnClick();
     close();
 }
 
@@ -68,7 +61,7 @@ void Tfrmmain::FormClose()
         m_routePlan->DeleteRoutes(); // also empties the route journal
         s.RoutesApplied = false;
     }
-    // Hanging up and removing the dial entry come with the dial sequence.
+    RemoveDialEntry();
     RzTrayIcon1->setEnabled(false);
     DeleteRouteScripts(s.AppDir);
 

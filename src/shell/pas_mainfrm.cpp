@@ -1,6 +1,7 @@
 // The main window: creation with the modal login, events, and the wiring of its handlers.
 #include "shell/pas_mainfrm.h"
 
+#include "dial/rascomponents.h"
 #include "lines/Unit1.h"
 #include "lines/linetreemodel.h"
 #include "netcfg/routeplan.h"
@@ -59,7 +60,9 @@ Tfrmmain::Tfrmmain(QWidget *parent) : QMainWindow(parent)
     createControls();
     createMenus();
     createTimers();
+    createDialComponents();
     wireHandlers();
+    wireDialHandlers();
     // The client area is fixed; the window is that plus the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowTitle(AppTitle());

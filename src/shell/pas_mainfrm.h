@@ -29,6 +29,9 @@ namespace voltari {
 class BrowserView;
 class IpHelper;
 class LineTreeModel;
+class RasConnection;
+class RasEntry;
+class RasStatistics;
 class RoutePlan;
 class TRzTrayIcon;
 
@@ -187,6 +190,26 @@ public:
     void N14Click();  // refresh the line list
     void vercheckTimer();
 
+    // --- dial: dial sequence, monitor, disconnect and line change (src/dial) ---
+    void btn_connClick();   // also N5, N18 and the redial
+    void btn_conn2Click();  // the line changes: does not arm the automatic change
+    void RemoveDialEntry();
+    void rb_pptpClick();
+    void rb_lp2pClick();
+    void dialupstatusTimer();
+    void dialupcheckTimer();
+    void Timer2Timer();
+    void rast12Timer();
+    // fromStatusPoll: also deletes the entry and ends the dial's timers (the deadline
+    // leaves that to the poll's next tick).
+    void EnterConnectedState(bool fromStatusPoll);
+    void RestoreIdleControls();
+    void RotateAfterFailure();
+    void btn_disconnClick();   // also N6 and the forced disconnects; stops the line change
+    void btn_disconn2Click();  // the line changes' disconnect
+    void autochangelineTimer();
+    void NextLineStep();
+
     // --- netcfg (src/netcfg) ---
     void routetypeChange();
 
@@ -209,11 +232,19 @@ private:
     void createTimers();
     void wireHandlers();
     void showLineMenu(const QPoint &pos);
-    // Drops the link before leaving from the tray.
-    void dropLinkForExit();
+    void createDialComponents();
+    void wireDialHandlers();
+    void runDial(bool armAutoChange);
+    void lockDialPanel();
+    void failureRestore();
+    void DisconnectLink(bool stopsAutoChange);
+    void setStatus(const QString &text, bool red);
 
     std::shared_ptr<IpHelper> m_ip;
     std::unique_ptr<RoutePlan> m_routePlan;
+    std::unique_ptr<RasConnection> m_rasCon;
+    std::unique_ptr<RasEntry> m_rasEdt;
+    std::unique_ptr<RasStatistics> m_rasPer;
     bool m_exitDone = false;
     bool m_placed = false;
 };

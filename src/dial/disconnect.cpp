@@ -1,0 +1,68 @@
+// Ending a link: the user's disconnect (which also stops the automatic line change) and
+// the line changes' disconnect (which leaves it running).
+#include "dial/dialtexts.h"
+#include "dial/rascomponents.h"
+#include "netcfg/routeplan.h"
+#include "shell/pas_comm.h"
+#include "shell/pas_mainfrm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace voltari {
+namespace {
+
+void resetFontColour(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+void Tfrmmain::btn_disconnClick()
+{
+    DisconnectLink(true);
+}
+
+void Tfrmmain::btn_disconn2Click()
+{
+    DisconnectLink(false);
+}
+
+void Tfrmmain::DisconnectLink(bool stopsAutoChange)
+{
+    SessionState &s = Session();
+    const int language = s.LanguageCode.load();
+    setStatus(DisconnectingStatus(language), true);
+    RestoreIdleControls();
+    rast12->stop();
+    statuscheck->stop();
+    datecheck->stop();
+    s.LinkUp = false;
+    com_game->setEnabled(true);
+    btn_zz->setEnabled(true);
+    const StateTexts texts = DisconnectedTexts(language);
+    statusPanel[0]->setText(texts.panel);
+    statuslabel->setText(texts.status);
+    resetFontColour(linelabel);
+    resetFontColour(datalabel);
+    if (s.RoutesApplied) {
+        if (m_routePlan)
+            m_routePlan->DeleteRoutes();
+        s.RoutesApplied = false;
+    }
+    m_rasPer->bindSlot(s.ConnHandle);
+    m_rasPer->ResetPerfStats();
+    dialupcheck->stop();
+    autodialstatus->stop();
+    RemoveDialEntry();
+    if (stopsAutoChange)
+        autochangeline->stop();
+}
+
+} // namespace voltari

@@ -1,0 +1,269 @@
+#include "dial/rascomponents.h"
+
+#include <utility>
+
+namespace voltari {
+
+DialStateKind ClassifyDialState(quint16 state)
+{
+    if (state == dialstate::Connected)
+        return DialStateKind::Connected;
+    if (state == dialstate::Disconnected)
+        return DialStateKind::Disconnected;
+    if (state == dialstate::NoStatus)
+        return DialStateKind::NoStatus;
+    if (state > 601 && state <= 1000)
+        return DialStateKind::Error;
+    return DialStateKind::Progress;
+}
+
+QString DialStateText(quint16 state)
+{
+    switch (state) {
+    case dialstate::Connected:
+        return QStringLiteral("Connected/Online");
+    case dialstate::Disconnected:
+        return QStringLiteral("Disconnected");
+    case dialstate::NoStatus:
+        return QStringLiteral("No status");
+    default:
+        break;
+    }
+    if (ClassifyDialState(state) == DialStateKind::Error)
+        return QStringLiteral("Error %1").arg(state);
+    return QStringLiteral("Dialling (state %1)").arg(state);
+}
+
+// --- RasEntry ---
+
+RasEntry::RasEntry(std::shared_ptr<DialUpService> service) : m_service(std::move(service))
+{
+    PPPDefault();
+}
+
+void RasEntry::PPPDefault()
+{
+    DialEntry defaults;
+    defaults.requireDataEncryption = false;
+    defaults.strongEncryption = false;
+    defaults.allowPap = true;
+    defaults.allowChap = true;
+    defaults.allowMsChap = true;
+    defaults.allowMsChap2 = true;
+    defaults.headerCompression = true;
+    defaults.remoteDefaultGateway = true;
+    props = defaults;
+}
+
+int RasEntry::PutAllEntryProps(const QString &entryName)
+{
+    if (!m_service)
+        return dialerror::CannotLoad;
+    DialEntry entry = props;
+    entry.name = entryName;
+    entry.userName.clear();
+    entry.password.clear();
+    return m_service->writeEntry(entry);
+}
+
+int RasEntry::PutDialProps(const QString &entryName)
+{
+    if (!m_service)
+        return dialerror::CannotLoad;
+    if (!m_service->entryExists(entryName))
+        return dialerror::CannotFindEntry;
+    DialEntry entry = props;
+    entry.name = entryName;
+    entry.userName = UserName;
+    entry.password = Password;
+    return m_service->writeEntry(entry);
+}
+
+int RasEntry::GetEntryProperties()
+{
+    PhoneCanonical.clear();
+    if (!m_service)
+        return dialerror::CannotLoad;
+    const std::optional<DialEntry> entry = m_service->readEntry(EntryName);
+    if (!entry)
+        return dialerror::CannotFindEntry;
+    PhoneCanonical = entry->phoneNumber;
+    return 0;
+}
+
+// --- RasConnection ---
+
+// Shared with the dial's progress callback, which may outlive a dial but never this
+// object's hang-ups: a dial whose generation is over no longer writes.
+struct RasConnection::Progress {
+    std::atomic<quint16> state{0};
+    std::atomic<quint64> generation{0};
+    mutable std::mutex mutex;
+    QString text;
+};
+
+RasConnection::RasConnection(std::shared_ptr<DialUpService> service)
+    : m_service(std::move(service)), m_progress(std::make_shared<Progress>())
+{
+}
+
+quint64 RasConnection::endGeneration()
+{
+    std::lock_guard lock(m_progress->mutex);
+    return m_progress->generation.fetch_add(1) + 1;
+}
+
+quint16 RasConnection::ConnectState() const
+{
+    return m_progress->state.load();
+}
+
+QString RasConnection::StatusStr() const
+{
+    std::lock_guard lock(m_progress->mutex);
+    return m_progress->text;
+}
+
+void RasConnection::setState(quint16 state, const QString &text)
+{
+    std::lock_guard lock(m_progress->mutex);
+    m_progress->state.store(state);
+    m_progress->text = text;
+}
+
+int RasConnection::GetDialParams()
+{
+    if (!m_service)
+        return dialerror::CannotLoad;
+    const std::optional<DialEntry> entry = m_service->readEntry(EntryName);
+    return entry ? 0 : dialerror::CannotFindEntry;
+}
+
+int RasConnection::ConnectEx(quintptr &handle)
+{
+    if (!m_service) {
+        setState(0, QStringLiteral("The dial-up service is not available"));
+        return dialerror::CannotLoad;
+    }
+    const quint64 generation = endGeneration();
+    std::weak_ptr<Progress> progress = m_progress;
+    auto sink = [progress, generation](quint16 state, const QString &text) {
+        const std::shared_ptr<Progress> target = progress.lock();
+        if (!target)
+            return;
+        std::lock_guard lock(target->mutex);
+        if (target->generation.load() != generation)
+            return;
+        target->state.store(state);
+        target->text = text;
+    };
+    setState(dialstate::OpenPort, DialStateText(dialstate::OpenPort));
+    const int result = m_service->dial(EntryName, std::move(sink), handle);
+    if (result != 0)
+        setState(0, DialStateText(quint16(result)));
+    return result;
+}
+
+QString RasConnection::CurrentStatusEx(quintptr handle, int subEntry)
+{
+    Q_UNUSED(subEntry);
+    setState(dialstate::NoStatus, DialStateText(dialstate::NoStatus));
+    ConnectError = 0;
+    if (!m_service)
+        return StatusStr();
+    const LinkStatus status = m_service->status(handle);
+    ConnectError = status.error;
+    // An error that ended the attempt must reach the monitor, not a bare "disconnected".
+    if (status.error > 601 && status.error <= 1000 && status.state != dialstate::Connected)
+        setState(quint16(status.error), DialStateText(quint16(status.error)));
+    else
+        setState(status.state, DialStateText(status.state));
+    return StatusStr();
+}
+
+QString RasConnection::GetMessText() const
+{
+    return DialStateText(ConnectState());
+}
+
+int RasConnection::GetProtocolEx(quintptr handle)
+{
+    ClientIP.clear();
+    ServerIP.clear();
+    if (!m_service)
+        return dialerror::CannotLoad;
+    const std::optional<LinkAddresses> addresses = m_service->addresses(handle);
+    if (!addresses)
+        return dialerror::InvalidHandle;
+    ClientIP = addresses->clientAddress;
+    ServerIP = addresses->serverAddress;
+    return 0;
+}
+
+QString RasConnection::GetConnection()
+{
+    CurConnName.clear();
+    CurRasConn = 0;
+    if (!m_service)
+        return {};
+    if (const std::optional<ActiveConnection> active = m_service->firstActive()) {
+        CurConnName = active->entryName;
+        CurRasConn = active->handle;
+    }
+    return CurConnName;
+}
+
+int RasConnection::DisconnectEx(quintptr handle, int subEntry, int waitMs, bool events)
+{
+    Q_UNUSED(subEntry);
+    if (!events)
+        endGeneration();
+    if (!m_service)
+        return dialerror::CannotLoad;
+    return m_service->hangUp(handle, waitMs);
+}
+
+int RasConnection::DeletePhonebook()
+{
+    if (!m_service)
+        return dialerror::CannotLoad;
+    return m_service->deleteEntry(EntryName);
+}
+
+int RasConnection::ValidateName(const QString &name)
+{
+    if (name.isEmpty())
+        return 1;
+    if (!m_service)
+        return 0;
+    return m_service->entryExists(name) ? 1 : 0;
+}
+
+// --- RasStatistics ---
+
+RasStatistics::RasStatistics(std::shared_ptr<DialUpService> service)
+    : m_service(std::move(service))
+{
+}
+
+bool RasStatistics::GetPerfStats()
+{
+    BytesXmited = 0;
+    BytesRcved = 0;
+    if (!m_service)
+        return false;
+    const std::optional<LinkCounters> counters = m_service->counters(m_handle);
+    if (!counters)
+        return false;
+    BytesXmited = counters->bytesSent;
+    BytesRcved = counters->bytesReceived;
+    return true;
+}
+
+void RasStatistics::ResetPerfStats()
+{
+    if (m_service)
+        m_service->resetCounters(m_handle);
+}
+
+} // namespace voltari
