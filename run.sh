@@ -5,16 +5,30 @@
 # With a display the client opens and you log in by hand (accounts in README.md); the back
 # end stops when the client exits. Without a display (no DISPLAY or WAYLAND_DISPLAY) both
 # run under a private Xvfb: the client logs in with a demo account through its real login
-# window, saves screenshots of the login and main windows, and exits.
+# window, saves screenshots of the login and main windows, connects a line, saves a
+# screenshot of the connected window, disconnects and exits.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 readonly CHECK_PORT=8000
 readonly FALLBACK_PORT=7000
 
-bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target voltari voltari-backend
+if [ -z "${VOLTARI_RUN_NETNS:-}" ]; then
+  bash scripts/setup.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target voltari voltari-backend
+  # A dial adds routes: where a private network namespace can be made (root), the demo runs
+  # in one, so the machine's own route table and resolver are never touched. Otherwise the
+  # client runs with route and DNS changes off.
+  if unshare --net true 2>/dev/null; then
+    exec unshare --net -- env VOLTARI_RUN_NETNS=1 bash "$PWD/$(basename "$0")" "$@"
+  fi
+  echo "run.sh: no private network namespace here; route and DNS changes are off."
+  export VOLTARI_NETWORK_READONLY=1
+else
+  ip link set lo up
+  echo "Running in a private network namespace: the machine's routes and DNS stay as they are."
+fi
 
 state_dir="$(mktemp -d -t voltari-run.XXXXXX)"
 export VOLTARI_USER_HIVE_DIR="$state_dir/user"

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -25,6 +27,8 @@ constexpr int kPollMs = 200;
 constexpr int kPageWaitMs = 8000;
 // Time for the last paint after the pages report they are loaded.
 constexpr int kSettleMs = 1500;
+// The dial's own deadline is 14 s; beyond this the demo gives up.
+constexpr int kConnectWaitMs = 20000;
 
 bool pagesLoaded(std::initializer_list<BrowserView *> views)
 {
@@ -156,6 +160,49 @@ void DemoScript::tick()
             fail(QStringLiteral("no main window screenshot"));
             return;
         }
+        say(QStringLiteral("connecting %1").arg(m_main->IPAddrTxt->currentText()));
+        QMetaObject::invokeMethod(m_main->btn_conn, &QPushButton::click, Qt::QueuedConnection);
+        m_step = Step::Connecting;
+        m_sinceStep.restart();
+        return;
+    case Step::Connecting:
+        if (!Session().LinkUp) {
+            if (m_sinceStep.elapsed() > kConnectWaitMs)
+                fail(QStringLiteral("not connected: %1").arg(m_main->statuslabel->text()));
+            return;
+        }
+        if (m_connectMs < 0) {
+            m_connectMs = m_sinceStep.elapsed();
+            say(QStringLiteral("connected in about %1 ms (polled every %2 ms)")
+                    .arg(m_connectMs)
+                    .arg(kPollMs));
+        }
+        // The traffic line appears with the first count.
+        if (m_main->datalabel->text().isEmpty() && m_sinceStep.elapsed() < kConnectWaitMs)
+            return;
+        m_step = Step::Connected;
+        m_sinceStep.restart();
+        return;
+    case Step::Connected:
+        if (m_sinceStep.elapsed() < kSettleMs)
+            return;
+        say(QStringLiteral("status: %1 | %2")
+                .arg(m_main->statuslabel->text(), m_main->datalabel->text()));
+        if (!saveShot(m_main, QStringLiteral("connected.png"))) {
+            fail(QStringLiteral("no connected window screenshot"));
+            return;
+        }
+        QMetaObject::invokeMethod(m_main->btn_disconn, &QPushButton::click, Qt::QueuedConnection);
+        m_step = Step::Disconnecting;
+        m_sinceStep.restart();
+        return;
+    case Step::Disconnecting:
+        if (Session().LinkUp || m_main->btn_disconn->isEnabled()) {
+            if (m_sinceStep.elapsed() > kConnectWaitMs)
+                fail(QStringLiteral("the link did not go down"));
+            return;
+        }
+        say(QStringLiteral("disconnected: %1").arg(m_main->statuslabel->text()));
         m_exitCode = 0;
         m_step = Step::Closing;
         m_poll.stop();

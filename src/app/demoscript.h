@@ -1,8 +1,9 @@
 #pragma once
 
 // A scripted session for machines without a person at the screen: fills the real login
-// window with a demo account, logs in, saves screenshots of the login and main windows,
-// and leaves through the normal exit sequence.
+// window with a demo account, logs in, connects the chosen line, saves screenshots of the
+// login, main and connected windows, disconnects and leaves through the normal exit
+// sequence.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -34,7 +35,7 @@ public:
     int exitCode() const { return m_exitCode; }
 
 private:
-    enum class Step { WaitLogin, LoginShown, WaitMain, MainShown, Closing };
+    enum class Step { WaitLogin, LoginShown, WaitMain, MainShown, Connecting, Connected, Disconnecting, Closing };
 
     void tick();
     void fail(const QString &why);
@@ -45,6 +46,7 @@ private:
     QTimer m_poll;
     QElapsedTimer m_sinceStart;
     QElapsedTimer m_sinceStep;
+    qint64 m_connectMs = -1;
     Step m_step = Step::WaitLogin;
     int m_exitCode = 1;
 };

@@ -4,6 +4,7 @@
 #include "platform/linux/jsonregistrystore.h"
 #include "platform/linux/netlinkiphelper.h"
 #include "platform/linux/sodiumdataprotection.h"
+#include "platform/readonlyiphelper.h"
 
 #include <utility>
 
@@ -35,6 +36,10 @@ Platform makeLinuxPlatform()
     made.protection =
         std::make_shared<SodiumDataProtection>(SodiumDataProtection::defaultOptions());
     made.ip = makeLinuxIpHelper();
+    // VOLTARI_NETWORK_READONLY=1: the route table is read, never changed (the demo on a
+    // machine where it cannot have a network namespace of its own).
+    if (made.ip && qEnvironmentVariable("VOLTARI_NETWORK_READONLY") == u"1")
+        made.ip = std::make_shared<ReadOnlyIpHelper>(made.ip);
     made.icmp = makeLinuxIcmpEcho();
     return made;
 }
