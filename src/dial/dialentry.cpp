@@ -66,4 +66,15 @@ std::optional<int> AutoChangeIntervalMs(const QString &setting, const QString &i
     return (seconds + 10) * 1000;
 }
 
+std::optional<int> RedialIntervalMs(const QString &intervalText)
+{
+    if (intervalText.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int seconds = intervalText.trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > 86400 * 24)
+        return std::nullopt;
+    return seconds * 1000;
+}
+
 } // namespace voltari

@@ -30,4 +30,10 @@ QString UniqueIdAt(const QDateTime &time, const QString &eightRandomDigits);
 // is on ("2") and the stored interval is a whole number of at least 30 seconds.
 std::optional<int> AutoChangeIntervalMs(const QString &setting, const QString &intervalText);
 
+// The redial watch's interval after a redial: the stored seconds × 1000, when they are a
+// whole number (0 leaves a timer that never fires, as stored).
+std::optional<int> RedialIntervalMs(const QString &intervalText);
+// The redial watch stops itself after this many redials in one run.
+inline constexpr int kRedialLimit = 200;
+
 } // namespace voltari

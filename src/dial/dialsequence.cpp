@@ -55,6 +55,7 @@ void Tfrmmain::wireDialHandlers()
     connect(Timer2, &QTimer::timeout, this, &Tfrmmain::Timer2Timer);
     connect(rast12, &QTimer::timeout, this, &Tfrmmain::rast12Timer);
     connect(autochangeline, &QTimer::timeout, this, &Tfrmmain::autochangelineTimer);
+    connect(autodialstatus, &QTimer::timeout, this, &Tfrmmain::autodialstatusTimer);
 }
 
 void Tfrmmain::rb_pptpClick()

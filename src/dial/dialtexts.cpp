@@ -156,6 +156,22 @@ StateTexts DisconnectedTexts(int languageCode)
             DisplayText(languageCode, u"Disconnected", u"连接已断开")};
 }
 
+QString DropStatus(int languageCode)
+{
+    return DisplayText(languageCode, u"Disconnected", u"已断开连接");
+}
+
+DropBalloon DropBalloonTexts(int languageCode)
+{
+    return {DisplayText(languageCode, u"Status Info", u"断开提示"),
+            DisplayText(languageCode, u"vpn is disconnected", u"已经断开连接")};
+}
+
+QString NextLineStatus(int languageCode)
+{
+    return DisplayText(languageCode, u"ready to connect next line...", u"正在准备连接下一条线路");
+}
+
 QString ConnectBalloonText(const QString &userName, const QString &accountInfo, int languageCode)
 {
     // The user name is never converted to Traditional characters; the rest is.

@@ -41,6 +41,16 @@ StateTexts ConnectedTexts(int languageCode);
 QString DisconnectingStatus(int languageCode);
 StateTexts DisconnectedTexts(int languageCode);
 
+// A drop found by the redial watch: the status line and the tray balloon.
+QString DropStatus(int languageCode);
+struct DropBalloon {
+    QString title;
+    QString text;
+};
+DropBalloon DropBalloonTexts(int languageCode);
+// The line change is about to disconnect and dial the next line.
+QString NextLineStatus(int languageCode);
+
 // The connect balloon: user name, a line feed, the account text.
 QString ConnectBalloonText(const QString &userName, const QString &accountInfo, int languageCode);
 

@@ -100,6 +100,7 @@ struct RasConnection::Progress {
     std::atomic<quint64> generation{0};
     mutable std::mutex mutex;
     QString text;
+    bool everConnected = false; // the current dial's link came up
 };
 
 RasConnection::RasConnection(std::shared_ptr<DialUpService> service)
@@ -146,6 +147,10 @@ int RasConnection::ConnectEx(quintptr &handle)
         return dialerror::CannotLoad;
     }
     const quint64 generation = endGeneration();
+    {
+        std::lock_guard lock(m_progress->mutex);
+        m_progress->everConnected = false;
+    }
     std::weak_ptr<Progress> progress = m_progress;
     auto sink = [progress, generation](quint16 state, const QString &text) {
         const std::shared_ptr<Progress> target = progress.lock();
@@ -156,6 +161,8 @@ int RasConnection::ConnectEx(quintptr &handle)
             return;
         target->state.store(state);
         target->text = text;
+        if (state == dialstate::Connected)
+            target->everConnected = true;
     };
     setState(dialstate::OpenPort, DialStateText(dialstate::OpenPort));
     const int result = m_service->dial(EntryName, std::move(sink), handle);
@@ -173,12 +180,17 @@ QString RasConnection::CurrentStatusEx(quintptr handle, int subEntry)
         return StatusStr();
     const LinkStatus status = m_service->status(handle);
     ConnectError = status.error;
-    // An error that ended the attempt must reach the monitor, not a bare "disconnected".
-    if (status.error > 601 && status.error <= 1000 && status.state != dialstate::Connected)
-        setState(quint16(status.error), DialStateText(quint16(status.error)));
-    else
-        setState(status.state, DialStateText(status.state));
-    return StatusStr();
+    std::lock_guard lock(m_progress->mutex);
+    if (status.state == dialstate::Connected)
+        m_progress->everConnected = true;
+    // A dial that failed before its link came up reads as its error, so that the monitor
+    // shows why; a link that was up and ended reads as disconnected (a drop).
+    const bool failedDial = status.state == dialstate::Disconnected && !m_progress->everConnected &&
+                            status.error > 601 && status.error <= 1000;
+    const quint16 state = failedDial ? quint16(status.error) : status.state;
+    m_progress->state.store(state);
+    m_progress->text = DialStateText(state);
+    return m_progress->text;
 }
 
 QString RasConnection::GetMessText() const
@@ -220,7 +232,11 @@ int RasConnection::DisconnectEx(quintptr handle, int subEntry, int waitMs, bool 
         endGeneration();
     if (!m_service)
         return dialerror::CannotLoad;
-    return m_service->hangUp(handle, waitMs);
+    const int result = m_service->hangUp(handle, waitMs);
+    // What the hung-up dial reported last must not be read as this link's state.
+    if (handle != 0)
+        setState(dialstate::Disconnected, DialStateText(dialstate::Disconnected));
+    return result;
 }
 
 int RasConnection::DeletePhonebook()

@@ -1,10 +1,15 @@
-// The automatic line change: disconnect, then dial the next row of the line tree.
+// Supervision of a link: the redial watch after a drop, and the automatic line change
+// (disconnect, then dial the next row of the line tree).
+#include "dial/dialentry.h"
+#include "dial/dialtexts.h"
 #include "dial/rascomponents.h"
+#include "netcfg/routeplan.h"
 #include "lines/linetreemodel.h"
 #include "shell/delay.h"
 #include "shell/language.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
+#include "shell/trayicon.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,12 +18,53 @@
 
 namespace voltari {
 
+void Tfrmmain::autodialstatusTimer()
+{
+    SessionState &s = Session();
+    m_rasCon->CurrentStatusEx(s.ConnHandle, 0);
+    m_rasPer->bindSlot(s.ConnHandle);
+    if (m_rasCon->ConnectState() != dialstate::Disconnected)
+        return;
+    const int language = s.LanguageCode.load();
+    s.LinkUp = false;
+    setStatus(DropStatus(language), true);
+    const DropBalloon balloon = DropBalloonTexts(language);
+    RzTrayIcon1->showBalloon(balloon.title, balloon.text, 10000);
+    if (s.RoutesApplied) {
+        if (m_routePlan)
+            m_routePlan->DeleteRoutes();
+        s.RoutesApplied = false;
+    }
+    RestoreIdleControls();
+    rast12->stop();
+    statuscheck->stop();
+    datecheck->stop();
+    s.LinkUp = false;
+    RemoveDialEntry();
+    for (QTimer *timer : {rast12, statuscheck, datecheck, dialupcheck})
+        timer->stop();
+    s.ExpiryBalloonCount = 0;
+
+    if (s.RedialSetting == u"2") {
+        btn_connClick();
+        ++RedialCount;
+        if (const std::optional<int> ms = RedialIntervalMs(s.RedialInterval)) {
+            autodialstatus->setInterval(ScaledMs(*ms));
+            // A timer of interval 0 never fires (rather than firing without pause).
+            if (*ms == 0)
+                autodialstatus->stop();
+        }
+    }
+    if (RedialCount >= kRedialLimit)
+        autodialstatus->stop();
+}
+
 void Tfrmmain::autochangelineTimer()
 {
     const SessionState &s = Session();
     if (s.AutoChangeIpSetting != u"2")
         return;
-    setStatus(Tr(u"ready to connect next line...", u"正在准备连接下一条线路"), true);
+    setStatus(NextLineStatus(s.LanguageCode.load()), true);
     Delay(1000);
     btn_disconn2Click();
     NextLineStep();

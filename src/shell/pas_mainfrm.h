@@ -209,6 +209,9 @@ public:
     void btn_disconn2Click();  // the line changes' disconnect
     void autochangelineTimer();
     void NextLineStep();
+    void autodialstatusTimer();  // the redial watch
+    // Redials started without an error during this run; never reset.
+    int RedialCount = 0;
 
     // --- netcfg (src/netcfg) ---
     void routetypeChange();

@@ -9,6 +9,7 @@
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
 #include "support/backendprocess.h"
+#include "support/logindriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,41 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace voltari {
 namespace {
-
-// Logs in through the login window as soon as it shows, in the given language.
-class LoginDriver : public QObject {
-public:
-    LoginDriver(int languageIndex, QString user, QString password)
-        : m_language(languageIndex), m_user(std::move(user)), m_password(std::move(password))
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
-        m_timer.start();
-    }
-
-private:
-    void poll()
-    {
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            auto *login = qobject_cast<Tfrmlogin *>(window);
-            if (!login || !login->isVisible())
-                continue;
-            m_timer.stop();
-            login->lang->setCurrentIndex(m_language);
-            login->langChange();
-            login->edt_user->setText(m_user);
-            login->edt_pass->setText(m_password);
-            QMetaObject::invokeMethod(login->btn_login, &QPushButton::click, Qt::QueuedConnection);
-            return;
-        }
-    }
-
-    int m_language;
-    QString m_user;
-    QString m_password;
-    QTimer m_timer;
-};
 
 class Gallery : public ::testing::Test {
 protected:
@@ -123,7 +89,7 @@ TEST_F(Gallery, MainWindowInEachLanguage)
         ResetSession();
         Tfrmmain frm;
         {
-            LoginDriver driver(index, u"demo"_s, u"demo123"_s);
+            test::LoginDriver driver(index, u"demo"_s, u"demo123"_s);
             ASSERT_TRUE(frm.FormCreate()) << file.toStdString();
         }
         frm.show();
