@@ -100,3 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace voltari
+
+namespace voltari {
+namespace {
+
+TEST(RedialInterval, WholeSecondsOnly)
+{
+    EXPECT_EQ(RedialIntervalMs(QStringLiteral("45")), 45000);
+    EXPECT_EQ(RedialIntervalMs(QStringLiteral("0")), 0);
+    EXPECT_EQ(RedialIntervalMs(QString()), std::nullopt);
+    EXPECT_EQ(RedialIntervalMs(QStringLiteral("4.5")), std::nullopt);
+    EXPECT_EQ(RedialIntervalMs(QStringLiteral("abc")), std::nullopt);
+    EXPECT_EQ(RedialIntervalMs(QStringLiteral("-5")), std::nullopt);
+}
+
+} // namespace
+} // namespace voltari
