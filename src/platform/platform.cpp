@@ -2,6 +2,7 @@
 
 #include "platform/linux/icmpechosocket.h"
 #include "platform/linux/jsonregistrystore.h"
+#include "platform/linux/lineserverdialup.h"
 #include "platform/linux/netlinkiphelper.h"
 #include "platform/linux/sodiumdataprotection.h"
 
@@ -36,6 +37,7 @@ Platform makeLinuxPlatform()
         std::make_shared<SodiumDataProtection>(SodiumDataProtection::defaultOptions());
     made.ip = makeLinuxIpHelper();
     made.icmp = makeLinuxIcmpEcho();
+    made.dialup = std::make_shared<LineServerDialUp>(LineServerDialUp::optionsFromEnvironment());
     return made;
 }
 
