@@ -197,9 +197,12 @@ bool LineLink::handshake(LineSocket &socket)
     bool addressed = false;
     for (;;) {
         QByteArray line;
+        // A hang-up goes before messages that have already arrived.
         const auto event =
-            socket.next(Clock::now() + std::chrono::milliseconds(m_options.handshakeTimeoutMs),
-                        &line);
+            m_hangUpAsked.load()
+                ? LineSocket::Event::Woken
+                : socket.next(Clock::now() + std::chrono::milliseconds(m_options.handshakeTimeoutMs),
+                              &line);
         if (event != LineSocket::Event::Line) {
             if (event == LineSocket::Event::Woken)
                 hangUpNow(socket);
@@ -268,7 +271,9 @@ void LineLink::carry(LineSocket &socket)
     auto nextSend = lastHeard + interval;
     for (;;) {
         QByteArray line;
-        const auto event = socket.next(std::min(nextSend, lastHeard + idle), &line);
+        const auto event = m_hangUpAsked.load()
+                               ? LineSocket::Event::Woken
+                               : socket.next(std::min(nextSend, lastHeard + idle), &line);
         if (event == LineSocket::Event::Line) {
             const Kind kind = lineprotocol::ParseServerMessage(line).kind;
             if (kind != Kind::Data) {

@@ -81,15 +81,17 @@ int LineServerDialUp::dial(const QString &entryName, ProgressSink progress, quin
         return dialerror::PortNotAvailable;
     Connection connection;
     connection.link = link;
+    // Known to the caller before the thread starts, so its progress sink may use it.
+    handle = m_nextHandle;
     try {
         // The thread keeps its own reference: a link hung up without waiting still runs
         // to its end safely.
         connection.thread = std::thread([link] { link->run(); });
     } catch (const std::system_error &) {
+        handle = 0;
         return dialerror::PortNotAvailable;
     }
-    handle = m_nextHandle++;
-    m_connections.emplace(handle, std::move(connection));
+    m_connections.emplace(m_nextHandle++, std::move(connection));
     return 0;
 }
 
