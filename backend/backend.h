@@ -8,6 +8,7 @@
 #include "backend/sessions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 
@@ -60,6 +61,12 @@ public:
                      const QString &cardPassword);
     QString changePassword(const QString &user, const QString &oldPassword,
                            const QString &newPassword, const QString &confirmation);
+
+    // Dotted line server addresses on 127.0.0.0/8, each once, in catalogue order.
+    QStringList lineServerAddresses() const;
+    // Whether the line server at this address lets the user in: only with the credentials
+    // the client dials that line with, for an account that may log in.
+    bool lineLogin(const QString &server, const QString &user, const QString &password) const;
 
 private:
     const Account *findAccount(const QString &name) const;

@@ -1,11 +1,11 @@
 #include "backend/httpfront.h"
 
 #include "backend/gbk.h"
+#include "backend/log.h"
 #include "backend/netutil.h"
 #include "backend/pages.h"
 
-#include <cstdio>
-#include <mutex>
+#include <QJsonDocument>
 
 namespace voltari::backend {
 
@@ -54,16 +54,6 @@ QString portName(PortRole role)
     return role == PortRole::Check ? QStringLiteral("check") : QStringLiteral("fallback");
 }
 
-// Made safe for one log line.
-QString printable(QString text, qsizetype maxLength)
-{
-    for (QChar &c : text) {
-        if (!c.isPrint())
-            c = u'?';
-    }
-    return text.left(maxLength);
-}
-
 // Field names only; values never reach the log.
 QString fieldNames(const Request &req)
 {
@@ -75,7 +65,7 @@ QString fieldNames(const Request &req)
             return;
         }
         for (const QString &name : form->names())
-            names.append(printable(name, 40));
+            names.append(Printable(name, 40));
     };
     collect(QueryOf(req.target));
     if (req.body.size() <= HttpFront::kMaxPayload &&
@@ -84,12 +74,6 @@ QString fieldNames(const Request &req)
     if (names.size() > 20)
         names = names.mid(0, 20) << QStringLiteral("...");
     return names.join(QLatin1Char(','));
-}
-
-std::mutex &logMutex()
-{
-    static std::mutex mutex;
-    return mutex;
 }
 
 bool fromLoopback(const Request &req, Response &res)
@@ -102,9 +86,10 @@ bool fromLoopback(const Request &req, Response &res)
 
 } // namespace
 
-HttpFront::HttpFront(Backend &backend, FaultTable &faults, PortRole role,
+HttpFront::HttpFront(Backend &backend, FaultTable &faults, LineServers &lines, PortRole role,
                      std::function<QString()> resetState)
-    : m_backend(backend), m_faults(faults), m_role(role), m_resetState(std::move(resetState))
+    : m_backend(backend), m_faults(faults), m_lines(lines), m_role(role),
+      m_resetState(std::move(resetState))
 {
     m_server.set_payload_max_length(kMaxPayload);
     m_server.set_pre_routing_handler(
@@ -115,6 +100,7 @@ HttpFront::HttpFront(Backend &backend, FaultTable &faults, PortRole role,
             answerPlain(res, res.status, "error " + std::to_string(res.status));
     });
     installControl();
+    installLineControl();
     installExchanges();
     installPages();
 }
@@ -175,10 +161,43 @@ void HttpFront::installControl()
         if (!fromLoopback(req, res))
             return;
         m_faults.clear();
+        m_lines.reset();
         const QString error = m_resetState();
         if (!error.isEmpty())
             return answerPlain(res, 500, error.toStdString());
         answerPlain(res, 200, "ok");
+    });
+}
+
+void HttpFront::installLineControl()
+{
+    m_server.Post("/__control/linefault", [this](const Request &req, Response &res) {
+        if (!fromLoopback(req, res))
+            return;
+        const auto form = ParseForm(req.body);
+        if (!form ||
+            !form->firstMissing({QStringLiteral("server"), QStringLiteral("mode")}).isEmpty())
+            return answerPlain(res, 400, "fields: server, mode [, delay_ms, after_ms]");
+        const auto mode = ParseLineFaultMode(form->value(QStringLiteral("mode")));
+        const auto milliseconds = [&form](const char *name) {
+            const QString text = form->value(QLatin1String(name));
+            bool ok = true;
+            const int value = text.isEmpty() ? 0 : text.toInt(&ok);
+            return ok && value >= 0 ? value : -1;
+        };
+        const LineFault fault{mode.value_or(LineFaultMode::None), milliseconds("delay_ms"),
+                              milliseconds("after_ms")};
+        if (!mode || fault.delayMs < 0 || fault.afterMs < 0)
+            return answerPlain(res, 400, "bad mode, delay_ms or after_ms");
+        if (!m_lines.setFault(form->value(QStringLiteral("server")), fault))
+            return answerPlain(res, 400, "server is a line address or *");
+        answerPlain(res, 200, "ok");
+    });
+    m_server.Get("/__control/lines", [this](const Request &req, Response &res) {
+        if (!fromLoopback(req, res))
+            return;
+        res.set_content(QJsonDocument(m_lines.report()).toJson(QJsonDocument::Compact).toStdString(),
+                        "application/json");
     });
 }
 
@@ -282,14 +301,10 @@ void HttpFront::installPages()
 
 void HttpFront::log(const Request &req, const Response &res) const
 {
-    const QString line = QStringLiteral("%1 %2 %3 [%4] %5\n")
-                             .arg(portName(m_role), QString::fromStdString(req.method),
-                                  printable(QString::fromStdString(req.path), 200), fieldNames(req))
-                             .arg(res.status);
-    const QByteArray bytes = line.toUtf8();
-    std::lock_guard lock(logMutex());
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    LogLine(QStringLiteral("%1 %2 %3 [%4] %5")
+                .arg(portName(m_role), QString::fromStdString(req.method),
+                     Printable(QString::fromStdString(req.path), 200), fieldNames(req))
+                .arg(res.status));
 }
 
 } // namespace voltari::backend

@@ -6,6 +6,7 @@
 #include "backend/backend.h"
 #include "backend/faults.h"
 #include "backend/form.h"
+#include "backend/lineserver.h"
 
 #include <httplib.h>
 
@@ -20,7 +21,7 @@ namespace voltari::backend {
 class HttpFront {
 public:
     // resetState reloads the fixture; it returns an error text, empty on success.
-    HttpFront(Backend &backend, FaultTable &faults, PortRole role,
+    HttpFront(Backend &backend, FaultTable &faults, LineServers &lines, PortRole role,
               std::function<QString()> resetState);
 
     httplib::Server &server() { return m_server; }
@@ -31,6 +32,7 @@ private:
     using Answer = std::function<QString(const FormFields &, Variant)>;
 
     void installControl();
+    void installLineControl();
     void installExchanges();
     void installPages();
     // A service page under /sysadmin/useradmin/, with or without its "_en"/"_tw" pages;
@@ -43,6 +45,7 @@ private:
 
     Backend &m_backend;
     FaultTable &m_faults;
+    LineServers &m_lines;
     PortRole m_role;
     std::function<QString()> m_resetState;
     httplib::Server m_server;

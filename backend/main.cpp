@@ -1,11 +1,14 @@
 // voltari-backend: the reference back end for development, demos and tests.
-//   voltari-backend --fixture FILE [--check-port N] [--fallback-port N]
-// Listens on 127.0.0.1 only; port 0 picks a free port. Once both ports listen it prints
-// one line naming them, so a test can read where to connect.
+//   voltari-backend --fixture FILE [--check-port N] [--fallback-port N] [--line-port N]
+// Listens on 127.0.0.1 only, and its line servers on the fixture's lines on 127.0.0.0/8;
+// port 0 picks a free port. Once everything listens it prints one line naming the ports,
+// so a test can read where to connect.
 #include "backend/backend.h"
 #include "backend/faults.h"
 #include "backend/fixture.h"
 #include "backend/httpfront.h"
+#include "backend/lineserver.h"
+#include "buildsettings.h"
 
 #include <chrono>
 #include <csignal>
@@ -26,13 +29,15 @@ struct Options {
     QString fixture;
     int checkPort = 8000;
     int fallbackPort = 7000;
+    int linePort = voltari::build::kLinePort;
 };
 
 int usage(const char *message)
 {
     std::fprintf(stderr,
                  "voltari-backend: %s\n"
-                 "usage: voltari-backend --fixture FILE [--check-port N] [--fallback-port N]\n",
+                 "usage: voltari-backend --fixture FILE [--check-port N] [--fallback-port N]"
+                 " [--line-port N]\n",
                  message);
     return 2;
 }
@@ -71,11 +76,14 @@ int main(int argc, char **argv)
         const char *value = argv[++i];
         if (arg == "--fixture") {
             options.fixture = QString::fromLocal8Bit(value);
-        } else if (arg == "--check-port" || arg == "--fallback-port") {
+        } else if (arg == "--check-port" || arg == "--fallback-port" || arg == "--line-port") {
             const auto port = parsePort(value);
             if (!port)
                 return usage("a port is a number from 0 to 65535");
-            (arg == "--check-port" ? options.checkPort : options.fallbackPort) = *port;
+            int &target = arg == "--check-port"      ? options.checkPort
+                          : arg == "--fallback-port" ? options.fallbackPort
+                                                     : options.linePort;
+            target = *port;
         } else {
             return usage(("unknown option " + arg).c_str());
         }
@@ -103,8 +111,9 @@ int main(int argc, char **argv)
         backend.reset(std::move(*fixture));
         return {};
     };
-    HttpFront check(backend, faults, PortRole::Check, load);
-    HttpFront fallback(backend, faults, PortRole::Fallback, load);
+    LineServers lines(backend);
+    HttpFront check(backend, faults, lines, PortRole::Check, load);
+    HttpFront fallback(backend, faults, lines, PortRole::Fallback, load);
 
     const int checkPort = bind(check.server(), options.checkPort);
     const int fallbackPort = bind(fallback.server(), options.fallbackPort);
@@ -119,6 +128,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "voltari-backend: fixture: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    if (QString error; !lines.listen(backend.lineServerAddresses(), options.linePort, &error)) {
+        std::fprintf(stderr, "voltari-backend: line servers: %s\n",
+                     error.toLocal8Bit().constData());
+        return 1;
+    }
+    lines.start();
 
     std::thread checkThread([&] { check.server().listen_after_bind(); });
     std::thread fallbackThread([&] { fallback.server().listen_after_bind(); });
@@ -128,14 +143,18 @@ int main(int argc, char **argv)
     while (!(check.server().is_running() && fallback.server().is_running()) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::printf("voltari-backend listening check=%s fallback=%s\n",
-                checkHost.toLatin1().constData(), fallbackHost.toLatin1().constData());
+    const std::string lineSuffix =
+        lines.listening() ? " lines=" + std::to_string(lines.port()) : std::string();
+    std::printf("voltari-backend listening check=%s fallback=%s%s\n",
+                checkHost.toLatin1().constData(), fallbackHost.toLatin1().constData(),
+                lineSuffix.c_str());
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     std::fprintf(stderr, "voltari-backend: stopping on signal %d\n", signal);
     faults.shutDown();
+    lines.stop();
     check.server().stop();
     fallback.server().stop();
     checkThread.join();

@@ -26,6 +26,10 @@ set(VOLTARI_SPLIT_ISSUED "28d47475f4c036d8f953f2808b06d657" CACHE STRING "Separa
 set(VOLTARI_SPLIT_COMPOSITE "28d47475f4c036d8f953f2808b06d650" CACHE STRING "Separator S2 of composite user names")
 set(VOLTARI_OVERLIMIT_TOKEN "7ac7315f63c0adab84bc6dc3d02932fd" CACHE STRING "Status reply: too many sessions")
 
+# Port of the reference back end's line servers, and where the line-server dialler dials.
+# Above 1023, so the back end needs no root to listen on it.
+set(VOLTARI_LINE_PORT "17230" CACHE STRING "TCP port of the line servers")
+
 # Code page of every reply body.
 set(VOLTARI_REPLY_CODEPAGE "GBK" CACHE STRING "Code page the back end answers in")
 
@@ -39,6 +43,10 @@ voltari_check_setting(VOLTARI_PASS_SALT "^[a-z][a-z][a-z][a-z][a-z]$")
 voltari_check_setting(VOLTARI_CHECK_SALT_A "^[a-z][a-z][a-z][a-z][a-z][a-z][a-z]$")
 voltari_check_setting(VOLTARI_CHECK_SALT_B "^[a-z][a-z][a-z][a-z][a-z][a-z][a-z]$")
 voltari_check_setting(VOLTARI_CHECK_CONSTANT "^[0-9][0-9][0-9]$")
+voltari_check_setting(VOLTARI_LINE_PORT "^[1-9][0-9]*$")
+if(VOLTARI_LINE_PORT GREATER 65535)
+  message(FATAL_ERROR "VOLTARI_LINE_PORT must be a port number up to 65535")
+endif()
 voltari_check_setting(VOLTARI_ACCOUNT_TOKEN "^[a-z0-9]+$")
 voltari_check_setting(VOLTARI_SPLIT_ISSUED "^[0-9a-f]+$")
 voltari_check_setting(VOLTARI_SPLIT_COMPOSITE "^[0-9a-f]+$")

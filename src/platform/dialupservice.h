@@ -38,7 +38,10 @@ inline constexpr int PppNoProtocol = 720;         // no network protocol negotia
 inline constexpr int PppTimeout = 718;            // the peer stopped answering during PPP
 inline constexpr int EncryptionRefused = 742;     // the peer refused the required encryption
 inline constexpr int NoAnswer = 678;              // the server did not answer
+inline constexpr int AlreadyDialling = 756;       // the entry is being dialled already
 inline constexpr int TunnelFailed = 800;          // the VPN tunnel could not be made
+inline constexpr int NameNotResolved = 868;       // the server's name could not be resolved
+inline constexpr int AuthServerSilent = 930;      // the authentication server did not answer
 inline constexpr int CannotLoad = 1157;           // the dial-up facility is missing
 } // namespace dialerror
 

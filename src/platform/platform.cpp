@@ -2,6 +2,7 @@
 
 #include "platform/linux/icmpechosocket.h"
 #include "platform/linux/jsonregistrystore.h"
+#include "platform/linux/lineserverdialup.h"
 #include "platform/linux/netlinkiphelper.h"
 #include "platform/linux/sodiumdataprotection.h"
 #include "platform/readonlyiphelper.h"
@@ -41,6 +42,7 @@ Platform makeLinuxPlatform()
     if (made.ip && qEnvironmentVariable("VOLTARI_NETWORK_READONLY") == u"1")
         made.ip = std::make_shared<ReadOnlyIpHelper>(made.ip);
     made.icmp = makeLinuxIcmpEcho();
+    made.dialup = std::make_shared<LineServerDialUp>(LineServerDialUp::optionsFromEnvironment());
     return made;
 }
 

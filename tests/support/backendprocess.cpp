@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -51,6 +54,12 @@ QByteArray readLine(int fd, int timeoutMs)
     return line;
 }
 
+QString formField(const char *name, const QString &value)
+{
+    return QString::fromLatin1(name) + QLatin1Char('=') +
+           QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
 } // namespace
 
 BackendProcess::BackendProcess()
@@ -79,8 +88,10 @@ bool BackendProcess::start(const QString &fixturePath, QString *error, int start
     stop();
     const std::string binary = VOLTARI_BACKEND_BIN;
     const std::string fixture = fixturePath.toStdString();
-    const char *argv[] = {binary.c_str(),    "--fixture", fixture.c_str(), "--check-port", "0",
-                          "--fallback-port", "0",         nullptr};
+    const char *argv[] = {binary.c_str(), "--fixture",       fixture.c_str(),
+                          "--check-port", "0",               "--fallback-port",
+                          "0",            "--line-port",     "0",
+                          nullptr};
 
     const std::string logFile = m_logFile.toStdString();
     int out[2];
@@ -119,7 +130,8 @@ bool BackendProcess::start(const QString &fixturePath, QString *error, int start
     const QByteArray line = readLine(out[0], startTimeoutMs);
     ::close(out[0]);
     static const QRegularExpression form(
-        QStringLiteral("listening check=127\\.0\\.0\\.1:(\\d+) fallback=127\\.0\\.0\\.1:(\\d+)"));
+        QStringLiteral("listening check=127\\.0\\.0\\.1:(\\d+) fallback=127\\.0\\.0\\.1:(\\d+)"
+                       "(?: lines=(\\d+))?"));
     const auto match = form.match(QString::fromUtf8(line));
     if (!match.hasMatch()) {
         stop();
@@ -129,6 +141,7 @@ bool BackendProcess::start(const QString &fixturePath, QString *error, int start
     }
     m_checkPort = match.captured(1).toInt();
     m_fallbackPort = match.captured(2).toInt();
+    m_linePort = match.captured(3).toInt();
     return true;
 }
 
@@ -149,7 +162,7 @@ int BackendProcess::stop()
         ::waitpid(m_pid, &status, 0);
     }
     m_pid = -1;
-    m_checkPort = m_fallbackPort = 0;
+    m_checkPort = m_fallbackPort = m_linePort = 0;
     return status;
 }
 
@@ -163,15 +176,52 @@ bool BackendProcess::control(const char *path, const QString &form)
     return res && res->status == 200;
 }
 
+bool BackendProcess::setLineFault(const QString &server, const QString &mode, int delayMs,
+                                  int afterMs)
+{
+    const QStringList fields = {formField("server", server), formField("mode", mode),
+                                formField("delay_ms", QString::number(delayMs)),
+                                formField("after_ms", QString::number(afterMs))};
+    return control("/__control/linefault", fields.join(QLatin1Char('&')));
+}
+
+std::optional<BackendProcess::LineReport> BackendProcess::lineReport() const
+{
+    if (m_pid <= 0)
+        return std::nullopt;
+    httplib::Client client("127.0.0.1", m_checkPort);
+    client.set_read_timeout(5, 0);
+    const auto res = client.Get("/__control/lines");
+    if (!res || res->status != 200)
+        return std::nullopt;
+    const QJsonObject root =
+        QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+    LineReport report;
+    const QJsonObject live = root.value(QLatin1String("live")).toObject();
+    for (auto it = live.begin(); it != live.end(); ++it)
+        report.live.insert(it.key(), it.value().toInt());
+    for (const QJsonValue &value : root.value(QLatin1String("logins")).toArray()) {
+        const QJsonObject login = value.toObject();
+        report.logins.append({login.value(QLatin1String("server")).toString(),
+                              login.value(QLatin1String("user")).toString(),
+                              login.value(QLatin1String("accepted")).toBool()});
+    }
+    return report;
+}
+
+int BackendProcess::liveLineConnections(const QString &server) const
+{
+    const auto report = lineReport();
+    return report ? report->live.value(server, 0) : -1;
+}
+
 bool BackendProcess::setFault(const QString &port, const QString &path, const QString &mode,
                               int delayMs, const QString &body)
 {
-    const auto field = [](const char *name, const QString &value) {
-        return QString::fromLatin1(name) + QLatin1Char('=') +
-               QString::fromLatin1(QUrl::toPercentEncoding(value));
-    };
-    const QStringList fields = {field("port", port), field("path", path), field("mode", mode),
-                                field("delay_ms", QString::number(delayMs)), field("body", body)};
+    const QStringList fields = {formField("port", port), formField("path", path),
+                                formField("mode", mode),
+                                formField("delay_ms", QString::number(delayMs)),
+                                formField("body", body)};
     return control("/__control/fault", fields.join(QLatin1Char('&')));
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
-// Runs the reference back end as a child process on two free loopback ports, for tests
-// that drive real HTTP exchanges. The child is ended in the destructor (SIGTERM, then
+// Runs the reference back end as a child process on two free loopback ports, with its
+// line servers on one free port, for tests that drive real HTTP exchanges and dials. The child is ended in the destructor (SIGTERM, then
 // SIGKILL) and also dies with the test process if that crashes.
 
+#include <QList>
+#include <QMap>
 #include <QString>
+
+#include <optional>
 
 #include <sys/types.h>
 
@@ -31,6 +35,8 @@ public:
     pid_t pid() const { return m_pid; }
     int checkPort() const { return m_checkPort; }
     int fallbackPort() const { return m_fallbackPort; }
+    // The line servers' port; 0 when the fixture has no line on 127.0.0.0/8.
+    int linePort() const { return m_linePort; }
     // "127.0.0.1:port"
     QString checkHost() const;
     QString fallbackHost() const;
@@ -39,8 +45,26 @@ public:
     // mode: none, down, slow, empty, body or status500.
     bool setFault(const QString &port, const QString &path, const QString &mode, int delayMs = 0,
                   const QString &body = QString());
-    // Clears faults and reloads the fixture.
+    // server: a line server address or "*"; mode: none, refuse, silent, close, drop or
+    // slow. delayMs: before every set-up step; afterMs: drop's time from link up to the cut.
+    bool setLineFault(const QString &server, const QString &mode, int delayMs = 0,
+                      int afterMs = 0);
+    // Clears faults (line faults included), the line login record, and reloads the fixture.
     bool reset();
+
+    struct LineLogin {
+        QString server;
+        QString user; // the name the dialler sent; passwords are never recorded
+        bool accepted = false;
+    };
+    struct LineReport {
+        QMap<QString, int> live; // open connections per line server (none: absent)
+        QList<LineLogin> logins; // oldest first
+    };
+    // What the line servers saw; nothing when the back end cannot be asked.
+    std::optional<LineReport> lineReport() const;
+    // Open connections on one line server, -1 when the back end cannot be asked.
+    int liveLineConnections(const QString &server) const;
 
 private:
     bool control(const char *path, const QString &form);
@@ -49,6 +73,7 @@ private:
     pid_t m_pid = -1;
     int m_checkPort = 0;
     int m_fallbackPort = 0;
+    int m_linePort = 0;
 };
 
 } // namespace voltari::test
