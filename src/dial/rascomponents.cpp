@@ -1,5 +1,7 @@
 #include "dial/rascomponents.h"
 
+#include "platform/dialtexts.h"
+
 #include <utility>
 
 namespace voltari {
@@ -15,23 +17,6 @@ DialStateKind ClassifyDialState(quint16 state)
     if (state > 601 && state <= 1000)
         return DialStateKind::Error;
     return DialStateKind::Progress;
-}
-
-QString DialStateText(quint16 state)
-{
-    switch (state) {
-    case dialstate::Connected:
-        return QStringLiteral("Connected/Online");
-    case dialstate::Disconnected:
-        return QStringLiteral("Disconnected");
-    case dialstate::NoStatus:
-        return QStringLiteral("No status");
-    default:
-        break;
-    }
-    if (ClassifyDialState(state) == DialStateKind::Error)
-        return QStringLiteral("Error %1").arg(state);
-    return QStringLiteral("Dialling (state %1)").arg(state);
 }
 
 // --- RasEntry ---
@@ -167,7 +152,7 @@ int RasConnection::ConnectEx(quintptr &handle)
     setState(dialstate::OpenPort, DialStateText(dialstate::OpenPort));
     const int result = m_service->dial(EntryName, std::move(sink), handle);
     if (result != 0)
-        setState(0, DialStateText(quint16(result)));
+        setState(0, DialErrorText(result));
     return result;
 }
 

@@ -19,9 +19,6 @@ namespace voltari {
 enum class DialStateKind { Connected, Disconnected, NoStatus, Error, Progress };
 DialStateKind ClassifyDialState(quint16 state);
 
-// The text of a state or error number ("Connected/Online" for 8192).
-QString DialStateText(quint16 state);
-
 class RasEntry {
 public:
     explicit RasEntry(std::shared_ptr<DialUpService> service);

@@ -81,8 +81,8 @@ void DialGuiTest::chooseLine(const QString &name)
 
 void DialGuiTest::press(QWidget *button)
 {
-    QMetaObject::invokeMethod(qobject_cast<QAbstractButton *>(button), &QAbstractButton::click,
-                              Qt::QueuedConnection);
+    // The handler runs to its end here; boxes it opens are answered by the test's driver.
+    qobject_cast<QAbstractButton *>(button)->click();
 }
 
 bool DialGuiTest::waitFor(const std::function<bool()> &condition, int timeoutMs)

@@ -35,7 +35,7 @@ protected:
     Tfrmmain &login(int languageIndex = 1);
     // Focuses the line's row of vt1 and picks it the way a click does.
     void chooseLine(const QString &name);
-    // Presses a button the way a user does (the click runs inside the event loop).
+    // Presses a button the way a user does.
     void press(QWidget *button);
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 8000);
     // Lines of the namespace's main table that were not there after the login.

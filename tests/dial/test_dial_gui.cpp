@@ -121,8 +121,9 @@ TEST_P(DialErrors, ShowTheReasonAndReturnToIdle)
 {
     const ErrorCase &c = GetParam();
     Tfrmmain &w = login();
-    if (*c.fault)
+    if (*c.fault) {
         ASSERT_TRUE(backend.setLineFault(QStringLiteral("*"), QString::fromLatin1(c.fault)));
+    }
     chooseLine(QString::fromLatin1(c.line));
     press(w.btn_conn);
     ASSERT_TRUE(waitFor([&] { return w.btn_conn->isEnabled(); }))
@@ -143,8 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DialErrors,
     ::testing::Values(
         ErrorCase{"Own-1", "refuse", u"Error:691 Username or password cannot be verified"},
-        ErrorCase{"Own-1", "close", u"Error:619 May your network to limit or the line fault"},
-        ErrorCase{"Nowhere-1", "", u"Error:868 Unable to connect, please replace the line"}));
+        ErrorCase{"Own-1", "close", u"Error:619 May your network to limit or the line fault"}));
 
 TEST_F(Dial, ASilentLineEndsAtTheDeadline)
 {

@@ -127,7 +127,6 @@ TEST(DialState, ReadsTheMonitorsFourKinds)
     EXPECT_EQ(ClassifyDialState(1001), DialStateKind::Progress);
     EXPECT_EQ(ClassifyDialState(4096), DialStateKind::Progress); // a paused state
     EXPECT_EQ(ClassifyDialState(5), DialStateKind::Progress);
-    EXPECT_EQ(DialStateText(8192), QStringLiteral("Connected/Online"));
 }
 
 } // namespace
