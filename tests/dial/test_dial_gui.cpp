@@ -78,6 +78,19 @@ TEST_F(Dial, ConnectsWithTheAccountsOwnCredentialsAndDisconnects)
     EXPECT_EQ(w.RzTrayIcon1->lastBalloon()->shownAt, balloonAt);
 }
 
+TEST_F(Dial, LeavingTheClientHangsUpAndRemovesTheRoutes)
+{
+    Tfrmmain &w = login();
+    chooseLine(QStringLiteral("Own-1"));
+    press(w.btn_conn);
+    ASSERT_TRUE(waitFor([] { return Session().LinkUp; }));
+    ASSERT_TRUE(hasServiceRoute(addedRoutes()));
+    w.FormClose();
+    EXPECT_FALSE(hasServiceRoute(addedRoutes()));
+    EXPECT_EQ(Session().ConnHandle, 0u);
+    EXPECT_TRUE(waitFor([&] { return backend.liveLineConnections(QString::fromLatin1(kOwnServer)) == 0; }));
+}
+
 struct CredentialCase {
     const char *line;
     const char *server;
