@@ -189,6 +189,9 @@ public:
 
     // --- netcfg (src/netcfg) ---
     void routetypeChange();
+    void sButton1Click(); // hidden: add the pending routes
+    void sButton2Click(); // hidden: delete the applied routes
+    void sButton3Click(); // hidden: one message per line of the adapter list
 
     // The pending routes of the chosen mode (routerlist) and the route table they go into.
     RoutePlan *routePlan() const { return m_routePlan.get(); }
