@@ -69,9 +69,6 @@ public:
     // routes stay. The journal keeps only the routes whose deletion failed.
     RouteBatchReport DeleteRoutes();
 
-    // The routes asked for since the last DeleteRoutes; changing the mode does not touch it.
-    const std::vector<RouteSpec> &applied() const { return m_applied; }
-
 private:
     QString localDefaultGateway() const;
     // The valid entries as routes for the table as read.
@@ -80,6 +77,7 @@ private:
 
     IpHelper &m_ip;
     RegistryStore *m_journal;
+    // The routes asked for since the last DeleteRoutes; changing the mode does not touch it.
     std::vector<RouteSpec> m_applied;
     bool m_hasApplied = false;
 };

@@ -157,6 +157,10 @@ public:
     bool FormCloseQuery();
     // The exit sequence; ends the process with exit code 0 unless a test disabled that.
     void FormClose();
+    // Logout, shutdown or kill: the tray's exit, asking nothing.
+    void ExitOnSignal();
+    // A second start: the window (or the login over it) comes to the front.
+    void ShowOnRequest();
     void com_gameClick();
     void Button1Click();
 
