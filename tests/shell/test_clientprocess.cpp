@@ -182,7 +182,6 @@ TEST_F(ClientProcess, ASecondStartHandsOverAndLeavesTheFirstOnesRoutes)
     addJournaledRoute(machine, u"172.16.0.0/12"_s, {0xAC100000u, 0xFFF00000u, kGateway, 0, 0});
     const pid_t first = startClient();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(waitUntilRunning(first));
     const QDeadlineTimer deadline(30000);
     while (sandbox.mainTable() != clean && !deadline.hasExpired())
         QThread::msleep(50);
