@@ -8,6 +8,7 @@
 #include "netcfg/ipv4text.h"
 #include "netcfg/netnssandbox.h"
 #include "netcfg/routeplan.h"
+#include "platform/linux/jsonregistrystore.h"
 #include "platform/linux/netlinkiphelper.h"
 
 #include <QFile>
@@ -199,6 +200,27 @@ void RoutePlanAddDelete10k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 2 * kRoutes);
 }
 
+// The same with the crash journal in a JSON machine hive: written before the batch goes out.
+void RoutePlanJournaledAddDelete10k(benchmark::State &state)
+{
+    if (!inSandbox(state))
+        return;
+    QTemporaryDir dir;
+    JsonRegistryStore journal(dir.filePath(u"user"_s), dir.filePath(u"machine"_s));
+    NetlinkIpHelper ip;
+    RoutePlan plan(ip, &journal);
+    plan.routerlist = benchList();
+    for (auto _ : state) {
+        const RouteBatchReport added = plan.AddRoutes();
+        const RouteBatchReport deleted = plan.DeleteRoutes();
+        if (added.done != kRoutes || deleted.done != kRoutes) {
+            state.SkipWithError("a route was refused");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kRoutes);
+}
+
 // DeleteRoutes alone against the kernel: a 10,000-row table (plus the LAN's), 10,000 entries.
 void DeleteRoutesNetns10k(benchmark::State &state)
 {
@@ -245,6 +267,7 @@ BENCHMARK(SeamAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(IpBatchAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawFloorAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RoutePlanAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RoutePlanJournaledAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeleteRoutesNetns10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeleteRoutesMatching10k)->Unit(benchmark::kMillisecond);
 

@@ -103,15 +103,17 @@ void ClearRouteJournal(RegistryStore &store)
     }
 }
 
-void KeepJournaledRoutes(RegistryStore &store, std::span<const IpRoute> stillThere)
+void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journal,
+                         std::span<const IpRoute> stillThere)
 {
+    if (journal.empty())
+        return;
     // Each row as it is, and with any interface for journal lines that name none.
     std::set<RouteKey> rows;
     for (const IpRoute &row : stillThere) {
         rows.insert({row.destination, row.mask, row.nextHop, row.metric, row.interfaceIndex});
         rows.insert({row.destination, row.mask, row.nextHop, row.metric, 0});
     }
-    const std::vector<RouteSpec> journal = JournalRoutes(store);
     std::vector<RouteSpec> kept;
     for (const RouteSpec &route : journal) {
         if (rows.count({route.destination, route.mask, route.nextHop, route.metric,
@@ -156,7 +158,7 @@ int RecoverRouteJournal(IpHelper &ip, RegistryStore &store)
     int deleted = 0;
     for (const RouteChange &result : results)
         deleted += result.ok() ? 1 : 0;
-    KeepJournaledRoutes(store, RowsStillThere(leftBehind, results));
+    KeepJournaledRoutes(store, journal, RowsStillThere(leftBehind, results));
     return deleted;
 }
 

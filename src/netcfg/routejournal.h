@@ -25,9 +25,10 @@ std::vector<RouteSpec> JournalRoutes(RegistryStore &store);
 // Empties the journal.
 void ClearRouteJournal(RegistryStore &store);
 
-// After a deletion: keeps only the journal's routes that are among the rows still there
-// (their deletion failed); the others are gone.
-void KeepJournaledRoutes(RegistryStore &store, std::span<const IpRoute> stillThere);
+// After a deletion: of the journal as read before it, keeps only the routes that are among
+// the rows still there (their deletion failed); the others are gone.
+void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journal,
+                         std::span<const IpRoute> stillThere);
 
 // The rows of a deletion whose deletion failed; a row already gone counts as deleted.
 std::vector<IpRoute> RowsStillThere(std::span<const IpRoute> rows,

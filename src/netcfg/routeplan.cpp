@@ -177,10 +177,10 @@ RouteBatchReport RoutePlan::DeleteRoutes()
         m_hasApplied ? std::vector<RouteSpec>{} : pendingRoutes(table, report);
     for (const RouteSpec &route : m_hasApplied ? m_applied : pending)
         ours.add(route);
-    if (m_journal) {
-        for (const RouteSpec &route : JournalRoutes(*m_journal))
-            ours.add(route);
-    }
+    const std::vector<RouteSpec> journal =
+        m_journal ? JournalRoutes(*m_journal) : std::vector<RouteSpec>{};
+    for (const RouteSpec &route : journal)
+        ours.add(route);
 
     std::vector<IpRoute> doomed;
     for (const IpRoute &row : table.rows) {
@@ -193,7 +193,7 @@ RouteBatchReport RoutePlan::DeleteRoutes()
     report.done = int(doomed.size() - stillThere.size());
     report.failed = int(stillThere.size());
     if (m_journal)
-        KeepJournaledRoutes(*m_journal, stillThere);
+        KeepJournaledRoutes(*m_journal, journal, stillThere);
 
     // Routes whose deletion failed stay applied, so that the next DeleteRoutes tries again.
     std::vector<RouteSpec> left;
