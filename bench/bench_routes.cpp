@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace voltari;
@@ -181,34 +182,19 @@ void RawFloorAddDelete10k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 2 * kRoutes);
 }
 
-// The client's whole path: read the table and the ARP cache, validate, batch, journal-free.
+// The client's whole path: read the table and the ARP cache, validate, batch; with argument
+// 1 also the crash journal in a JSON machine hive, written before the batch goes out.
 void RoutePlanAddDelete10k(benchmark::State &state)
 {
     if (!inSandbox(state))
         return;
-    NetlinkIpHelper ip;
-    RoutePlan plan(ip);
-    plan.routerlist = benchList();
-    for (auto _ : state) {
-        const RouteBatchReport added = plan.AddRoutes();
-        const RouteBatchReport deleted = plan.DeleteRoutes();
-        if (added.done != kRoutes || deleted.done != kRoutes) {
-            state.SkipWithError("a route was refused");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 2 * kRoutes);
-}
-
-// The same with the crash journal in a JSON machine hive: written before the batch goes out.
-void RoutePlanJournaledAddDelete10k(benchmark::State &state)
-{
-    if (!inSandbox(state))
-        return;
     QTemporaryDir dir;
-    JsonRegistryStore journal(dir.filePath(u"user"_s), dir.filePath(u"machine"_s));
+    std::unique_ptr<JsonRegistryStore> journal;
+    if (state.range(0) != 0)
+        journal = std::make_unique<JsonRegistryStore>(dir.filePath(u"user"_s),
+                                                      dir.filePath(u"machine"_s));
     NetlinkIpHelper ip;
-    RoutePlan plan(ip, &journal);
+    RoutePlan plan(ip, journal.get());
     plan.routerlist = benchList();
     for (auto _ : state) {
         const RouteBatchReport added = plan.AddRoutes();
@@ -266,8 +252,7 @@ BENCHMARK(SeamAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Real time: the work happens in the ip child process.
 BENCHMARK(IpBatchAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawFloorAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RoutePlanAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RoutePlanJournaledAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RoutePlanAddDelete10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeleteRoutesNetns10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeleteRoutesMatching10k)->Unit(benchmark::kMillisecond);
 

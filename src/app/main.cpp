@@ -58,18 +58,17 @@ int main(int argc, char **argv)
     // Logout, shutdown, kill and Ctrl+C leave through the exit sequence; a second start's
     // request shows the window. Caught before the lock is taken, so that a second start
     // never signals a client that cannot take it.
-    SignalWatch signalWatch(
-        {SIGTERM, SIGINT, SIGHUP, kShowRequestSignal}, [](int signalNumber) {
-            Tfrmmain *main = frmmain();
-            if (signalNumber == kShowRequestSignal) {
-                if (main)
-                    main->ShowOnRequest();
-            } else if (main) {
-                main->ExitOnSignal();
-            } else {
-                QCoreApplication::exit(0);
-            }
-        });
+    SignalWatch signalWatch({SIGTERM, SIGINT, SIGHUP, kShowRequestSignal}, [](int signalNumber) {
+        Tfrmmain *main = frmmain();
+        if (signalNumber == kShowRequestSignal) {
+            if (main)
+                main->ShowOnRequest();
+        } else if (main) {
+            main->ExitOnSignal();
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
     // One client per user session: a second one would take the first one's routes away.
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::Running) {

@@ -27,8 +27,8 @@ protected:
         defaultRoute.nextHop = kGateway;
         defaultRoute.interfaceIndex = kLanIndex;
         ip->table.rows.push_back(defaultRoute);
-        ip->arp.rows = {{kLanIndex, QByteArray::fromHex("020000000001"), kGateway,
-                         NeighbourType::Dynamic}};
+        ip->arp.rows = {
+            {kLanIndex, QByteArray::fromHex("020000000001"), kGateway, NeighbourType::Dynamic}};
     }
 
     std::vector<quint32> destinations() const

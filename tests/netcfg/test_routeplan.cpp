@@ -176,8 +176,8 @@ TEST_F(RoutePlanTest, DeleteRoutesTakesListedRoutesThatMatchInMaskAndGatewayOnly
     IpRoute kernelLan = row(0xAC100000u, 0xFFF00000u, 0, kLanIndex, 0);
     kernelLan.protocol = RouteProtocol::Local;
     const Case cases[] = {
-        {"listed, someone else's at another metric", row(0x0A000000u, 0xFF000000u, kGateway,
-                                                         kLanIndex, 7), true},
+        {"listed, someone else's at another metric",
+         row(0x0A000000u, 0xFF000000u, kGateway, kLanIndex, 7), true},
         {"listed network, other mask", row(0x0A000000u, 0xFFFF0000u, kGateway, kLanIndex, 0),
          false},
         {"listed, other gateway", row(0x0A000000u, 0xFF000000u, 0x0A090909u, 7, 0), false},

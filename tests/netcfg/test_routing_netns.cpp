@@ -85,8 +85,8 @@ TEST_F(Routing, DeleteRoutesTakesOnlyWhatTheClientWouldHaveAdded)
 {
     // The user's LAN 192.168.0.0/24 (a kernel route), and routes of other programs.
     ASSERT_TRUE(sandbox.ip({u"addr"_s, u"add"_s, u"192.168.0.5/24"_s, u"dev"_s, u"v0"_s}));
-    ASSERT_TRUE(sandbox.ip({u"route"_s, u"add"_s, u"10.0.0.0/8"_s, u"via"_s, u"192.168.1.1"_s,
-                            u"metric"_s, u"7"_s}));
+    ASSERT_TRUE(sandbox.ip(
+        {u"route"_s, u"add"_s, u"10.0.0.0/8"_s, u"via"_s, u"192.168.1.1"_s, u"metric"_s, u"7"_s}));
     ASSERT_TRUE(sandbox.ip({u"route"_s, u"add"_s, u"10.0.0.0/16"_s, u"via"_s, u"192.168.1.1"_s}));
     ASSERT_TRUE(sandbox.ip(
         {u"route"_s, u"add"_s, u"172.16.0.0/12"_s, u"dev"_s, u"v0"_s, u"metric"_s, u"50"_s}));
@@ -112,7 +112,8 @@ TEST_F(Routing, DeleteRoutesTakesOnlyWhatTheClientWouldHaveAdded)
 
 TEST_F(Routing, ChangingTheListWhileRoutesAreAppliedStillDeletesWhatWasAdded)
 {
-    LoadRouteCatalogue(u"[全局加速]\n["_s + kMode + u"]\nr1=10.0.0.0|255.0.0.0\n"
+    LoadRouteCatalogue(u"[全局加速]\n["_s + kMode +
+                       u"]\nr1=10.0.0.0|255.0.0.0\n"
                        u"r2=172.16.0.0|255.240.0.0\n[游戏加速]\nr1=100.64.0.0|255.192.0.0\n"_s);
     struct Case {
         const char *name;

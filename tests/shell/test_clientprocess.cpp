@@ -76,7 +76,8 @@ protected:
         QByteArray program(VOLTARI_CLIENT_BIN);
         char *argv[] = {program.data(), nullptr};
 
-        const QByteArray log = m_dir.filePath(u"client-%1.log"_s.arg(m_started.size())).toLocal8Bit();
+        const QByteArray log =
+            m_dir.filePath(u"client-%1.log"_s.arg(m_started.size())).toLocal8Bit();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.constData(),
@@ -147,8 +148,8 @@ protected:
 
     void addJournaledRoute(RegistryStore &machine, const QString &network, const RouteSpec &route)
     {
-        ASSERT_TRUE(sandbox.ip({u"route"_s, u"add"_s, network, u"via"_s, u"192.168.1.1"_s,
-                                u"proto"_s, u"static"_s}));
+        ASSERT_TRUE(sandbox.ip(
+            {u"route"_s, u"add"_s, network, u"via"_s, u"192.168.1.1"_s, u"proto"_s, u"static"_s}));
         RecordRoutes(machine, std::vector<RouteSpec>{route});
     }
 

@@ -57,7 +57,8 @@ TEST(SingleInstance, ASecondClientFindsTheFirstAndAsksItToShow)
     QTemporaryDir dir;
     const QString lock = dir.filePath(u"voltari.lock"_s);
     std::vector<int> seen;
-    SignalWatch watch({kShowRequestSignal}, [&seen](int signalNumber) { seen.push_back(signalNumber); });
+    SignalWatch watch({kShowRequestSignal},
+                      [&seen](int signalNumber) { seen.push_back(signalNumber); });
 
     {
         SingleInstance first(lock);

@@ -126,8 +126,8 @@ std::vector<int> NetlinkSocket::transact(std::size_t count, std::size_t maxMessa
     // The requests go without NLM_F_ACK, so the kernel answers only the ones it refuses; a
     // closing no-op with NLM_F_ACK is answered once everything before it has been handled.
     const std::size_t closing = NLMSG_ALIGN(NLMSG_HDRLEN);
-    const std::size_t perSend = std::max<std::size_t>(
-        1, std::min(m_batchLimit, (m_sendBudget - closing) / maxMessageSize));
+    const std::size_t perSend =
+        std::max<std::size_t>(1, std::min(m_batchLimit, (m_sendBudget - closing) / maxMessageSize));
     std::vector<char> out(perSend * maxMessageSize + closing);
     std::vector<char> in(kReceiveSize);
 
