@@ -1,21 +1,28 @@
-// Route batches: the rtnetlink seam against `ip -batch` with the same 10,000 routes, and
-// DeleteRoutes over a 10,000-row table with a 10,000-entry list. Everything runs in a
-// network namespace made at start; without one only the in-memory benchmark runs.
+// Route batches: the rtnetlink seam against `ip -batch` and against a bare rtnetlink floor
+// (the same requests in as few sends as the socket takes, no acknowledgement per route) with
+// the same 10,000 routes, and DeleteRoutes over a 10,000-row table with a 10,000-entry list.
+// Everything runs in a network namespace made at start; without one only the in-memory
+// benchmark runs.
 
 #include "netcfg/fakeiphelper.h"
 #include "netcfg/ipv4text.h"
 #include "netcfg/netnssandbox.h"
 #include "netcfg/routeplan.h"
+#include "platform/linux/jsonregistrystore.h"
 #include "platform/linux/netlinkiphelper.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "rawroutesender.h"
+
 #include <benchmark/benchmark.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace voltari;
@@ -37,6 +44,7 @@ struct Timing {
 };
 Timing g_seam;
 Timing g_ipBatch;
+Timing g_floor;
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -152,13 +160,41 @@ void IpBatchAddDelete10k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 2 * kRoutes);
 }
 
-// The client's whole path: read the table and the ARP cache, validate, batch, journal-free.
+void RawFloorAddDelete10k(benchmark::State &state)
+{
+    if (!inSandbox(state))
+        return;
+    bench::RawRouteSender raw;
+    const std::vector<RouteSpec> routes = benchRoutes(g_sandbox->lanIndex());
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const int addRefused = raw.run(RTM_NEWROUTE, routes);
+        g_floor.addSeconds += secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        const int deleteRefused = raw.run(RTM_DELROUTE, routes);
+        g_floor.deleteSeconds += secondsSince(start);
+        ++g_floor.iterations;
+        if (addRefused != 0 || deleteRefused != 0) {
+            state.SkipWithError("a route was refused");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kRoutes);
+}
+
+// The client's whole path: read the table and the ARP cache, validate, batch; with argument
+// 1 also the crash journal in a JSON machine hive, written before the batch goes out.
 void RoutePlanAddDelete10k(benchmark::State &state)
 {
     if (!inSandbox(state))
         return;
+    QTemporaryDir dir;
+    std::unique_ptr<JsonRegistryStore> journal;
+    if (state.range(0) != 0)
+        journal = std::make_unique<JsonRegistryStore>(dir.filePath(u"user"_s),
+                                                      dir.filePath(u"machine"_s));
     NetlinkIpHelper ip;
-    RoutePlan plan(ip);
+    RoutePlan plan(ip, journal.get());
     plan.routerlist = benchList();
     for (auto _ : state) {
         const RouteBatchReport added = plan.AddRoutes();
@@ -215,7 +251,8 @@ void DeleteRoutesMatching10k(benchmark::State &state)
 BENCHMARK(SeamAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Real time: the work happens in the ip child process.
 BENCHMARK(IpBatchAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RoutePlanAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawFloorAddDelete10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RoutePlanAddDelete10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeleteRoutesNetns10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeleteRoutesMatching10k)->Unit(benchmark::kMillisecond);
 
@@ -234,14 +271,18 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (g_seam.iterations && g_ipBatch.iterations) {
+    if (g_seam.iterations && g_ipBatch.iterations && g_floor.iterations) {
         std::printf("\n10,000 routes, mean per run      add (ms)   delete (ms)\n");
         std::printf("  rtnetlink seam               %9.2f   %11.2f\n", g_seam.addMs(),
                     g_seam.deleteMs());
         std::printf("  ip -batch                    %9.2f   %11.2f\n", g_ipBatch.addMs(),
                     g_ipBatch.deleteMs());
+        std::printf("  raw rtnetlink, no acks       %9.2f   %11.2f\n", g_floor.addMs(),
+                    g_floor.deleteMs());
         std::printf("  ip -batch / seam             %9.2fx  %10.2fx\n",
                     g_ipBatch.addMs() / g_seam.addMs(), g_ipBatch.deleteMs() / g_seam.deleteMs());
+        std::printf("  seam / raw floor             %9.2fx  %10.2fx\n",
+                    g_seam.addMs() / g_floor.addMs(), g_seam.deleteMs() / g_floor.deleteMs());
     }
     return 0;
 }

@@ -9,9 +9,12 @@
 #include "shell/language.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
+#include "shell/signalwatch.h"
+#include "shell/singleinstance.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -51,6 +54,29 @@ int main(int argc, char **argv)
     // Only the main window's close handler ends the client; the tray keeps it alive.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallAppLook();
+
+    // Logout, shutdown, kill and Ctrl+C leave through the exit sequence; a second start's
+    // request shows the window. Caught before the lock is taken, so that a second start
+    // never signals a client that cannot take it.
+    SignalWatch signalWatch({SIGTERM, SIGINT, SIGHUP, kShowRequestSignal}, [](int signalNumber) {
+        Tfrmmain *main = frmmain();
+        if (signalNumber == kShowRequestSignal) {
+            if (main)
+                main->ShowOnRequest();
+        } else if (main) {
+            main->ExitOnSignal();
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
+    // One client per user session: a second one would take the first one's routes away.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::Running) {
+        if (!instance.askRunningToShow())
+            std::fprintf(stderr, "voltari: another client is running\n");
+        return 0;
+    }
+
     installPlatform(makeLinuxPlatform());
     // Routes left behind by a client that did not exit cleanly.
     if (platform().ip && platform().registry)

@@ -1,10 +1,10 @@
 #include "netcfg/routejournal.h"
 
 #include "netcfg/ipv4text.h"
+#include "netcfg/routeset.h"
 #include "platform/registrystore.h"
 
 #include <set>
-
 #include <tuple>
 
 namespace voltari {
@@ -32,24 +32,8 @@ QString journalText(RegistryStore &store)
     return {};
 }
 
-// "destination mask next-hop metric"
-QString lineFor(const RouteSpec &route)
+void writeJournalText(RegistryStore &store, const QString &text)
 {
-    return Ipv4Text(route.destination) + u' ' + Ipv4Text(route.mask) + u' ' +
-           Ipv4Text(route.nextHop) + u' ' + QString::number(route.metric);
-}
-
-using RouteKey = std::tuple<quint32, quint32, quint32, quint32>;
-
-} // namespace
-
-void RecordRoutes(RegistryStore &store, std::span<const RouteSpec> added)
-{
-    if (added.empty())
-        return;
-    QString text = journalText(store);
-    for (const RouteSpec &route : added)
-        text += lineFor(route) + u'\n';
     try {
         if (!store.keyExists(RegistryHive::LocalMachine, journalKey()))
             store.createKey(RegistryHive::LocalMachine, journalKey());
@@ -58,21 +42,55 @@ void RecordRoutes(RegistryStore &store, std::span<const RouteSpec> added)
     }
 }
 
+// "destination mask next-hop metric interface"
+QString linesFor(std::span<const RouteSpec> routes)
+{
+    QString text;
+    text.reserve(qsizetype(routes.size()) * 48);
+    for (const RouteSpec &route : routes) {
+        text += Ipv4Text(route.destination) + u' ' + Ipv4Text(route.mask) + u' ' +
+                Ipv4Text(route.nextHop) + u' ' + QString::number(route.metric) + u' ' +
+                QString::number(route.interfaceIndex) + u'\n';
+    }
+    return text;
+}
+
+using RouteKey = std::tuple<quint32, quint32, quint32, quint32, quint32>;
+
+} // namespace
+
+void RecordRoutes(RegistryStore &store, std::span<const RouteSpec> routes)
+{
+    if (!routes.empty())
+        writeJournalText(store, journalText(store) + linesFor(routes));
+}
+
+void WriteRouteJournal(RegistryStore &store, std::span<const RouteSpec> routes)
+{
+    if (routes.empty())
+        ClearRouteJournal(store);
+    else
+        writeJournalText(store, linesFor(routes));
+}
+
 std::vector<RouteSpec> JournalRoutes(RegistryStore &store)
 {
     std::vector<RouteSpec> routes;
     const QString text = journalText(store);
     for (const QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+        // Lines without an interface come from before it was recorded.
         const auto fields = line.split(u' ', Qt::SkipEmptyParts);
-        if (fields.size() != 4)
+        if (fields.size() != 4 && fields.size() != 5)
             continue;
         const auto destination = ParseIpv4Address(fields[0]);
         const auto mask = ParseIpv4Mask(fields[1]);
         const auto nextHop = ParseIpv4Address(fields[2]);
-        bool ok = false;
-        const quint32 metric = fields[3].toUInt(&ok);
-        if (destination && mask && nextHop && ok)
-            routes.push_back({*destination, *mask, *nextHop, 0, metric});
+        bool metricOk = false;
+        const quint32 metric = fields[3].toUInt(&metricOk);
+        bool interfaceOk = true;
+        const quint32 interfaceIndex = fields.size() == 5 ? fields[4].toUInt(&interfaceOk) : 0;
+        if (destination && mask && nextHop && metricOk && interfaceOk)
+            routes.push_back({*destination, *mask, *nextHop, interfaceIndex, metric});
     }
     return routes;
 }
@@ -83,6 +101,38 @@ void ClearRouteJournal(RegistryStore &store)
         store.deleteValue(RegistryHive::LocalMachine, journalKey(), journalValue());
     } catch (const RegistryError &) {
     }
+}
+
+void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journal,
+                         std::span<const IpRoute> stillThere)
+{
+    if (journal.empty())
+        return;
+    // Each row as it is, and with any interface for journal lines that name none.
+    std::set<RouteKey> rows;
+    for (const IpRoute &row : stillThere) {
+        rows.insert({row.destination, row.mask, row.nextHop, row.metric, row.interfaceIndex});
+        rows.insert({row.destination, row.mask, row.nextHop, row.metric, 0});
+    }
+    std::vector<RouteSpec> kept;
+    for (const RouteSpec &route : journal) {
+        if (rows.count({route.destination, route.mask, route.nextHop, route.metric,
+                        route.interfaceIndex}) > 0)
+            kept.push_back(route);
+    }
+    if (kept.size() != journal.size())
+        WriteRouteJournal(store, kept);
+}
+
+std::vector<IpRoute> RowsStillThere(std::span<const IpRoute> rows,
+                                    std::span<const RouteChange> results)
+{
+    std::vector<IpRoute> left;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i >= results.size() || !(results[i].ok() || results[i].gone()))
+            left.push_back(rows[i]);
+    }
+    return left;
 }
 
 int RecoverRouteJournal(IpHelper &ip, RegistryStore &store)
@@ -96,18 +146,19 @@ int RecoverRouteJournal(IpHelper &ip, RegistryStore &store)
     if (!table.ok())
         return -1;
 
-    std::set<RouteKey> recorded;
+    RouteSet recorded(RouteSet::Metric::Exact);
     for (const RouteSpec &route : journal)
-        recorded.insert({route.destination, route.mask, route.nextHop, route.metric});
+        recorded.add(route);
     std::vector<IpRoute> leftBehind;
     for (const IpRoute &row : table.rows) {
-        if (recorded.count({row.destination, row.mask, row.nextHop, row.metric}) > 0)
+        if (recorded.contains(row))
             leftBehind.push_back(row);
     }
+    const std::vector<RouteChange> results = ip.deleteRoutes(leftBehind);
     int deleted = 0;
-    for (const RouteChange &result : ip.deleteRoutes(leftBehind))
+    for (const RouteChange &result : results)
         deleted += result.ok() ? 1 : 0;
-    ClearRouteJournal(store);
+    KeepJournaledRoutes(store, journal, RowsStillThere(leftBehind, results));
     return deleted;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Routes a dial added, kept in the machine hive until they are removed again. A client that
-// crashed or was killed leaves them there; its next start removes those routes.
+// Routes a dial adds, kept in the machine hive from before they are sent to the system until
+// they are gone again. A client that crashed or was killed leaves them there; its next start
+// removes those routes.
 
 #include "platform/iphelper.h"
 
@@ -12,18 +13,31 @@ namespace voltari {
 
 class RegistryStore;
 
-// Adds routes the system accepted to the journal. Registry failures are swallowed.
-void RecordRoutes(RegistryStore &store, std::span<const RouteSpec> added);
+// Adds routes to the journal. Registry failures are swallowed.
+void RecordRoutes(RegistryStore &store, std::span<const RouteSpec> routes);
+
+// Replaces the journal; an empty list removes it.
+void WriteRouteJournal(RegistryStore &store, std::span<const RouteSpec> routes);
 
 // The journal's routes; unreadable lines are left out.
 std::vector<RouteSpec> JournalRoutes(RegistryStore &store);
 
-// Empties the journal: the routes are gone, or the client exits cleanly.
+// Empties the journal.
 void ClearRouteJournal(RegistryStore &store);
 
-// At start-up: deletes every route of the table that matches a journal entry (destination,
-// mask, next hop and metric) and empties the journal. Returns the number of routes deleted,
-// or -1 when the table could not be read; the journal is then kept for the next start.
+// After a deletion: of the journal as read before it, keeps only the routes that are among
+// the rows still there (their deletion failed); the others are gone.
+void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journal,
+                         std::span<const IpRoute> stillThere);
+
+// The rows of a deletion whose deletion failed; a row already gone counts as deleted.
+std::vector<IpRoute> RowsStillThere(std::span<const IpRoute> rows,
+                                    std::span<const RouteChange> results);
+
+// At start-up: deletes every route of the table that is a journal entry (destination, mask,
+// next hop, metric, and the interface where recorded) and keeps in the journal only those
+// whose deletion failed. Returns the number of routes deleted, or -1 when the table could
+// not be read; the journal is then kept for the next start.
 int RecoverRouteJournal(IpHelper &ip, RegistryStore &store);
 
 } // namespace voltari

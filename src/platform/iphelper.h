@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <span>
 #include <vector>
 
@@ -117,12 +118,17 @@ template <typename Row> struct IpTable {
     bool ok() const { return error.isEmpty(); }
 };
 
-// The outcome of one route of a batch: 0, or the system's error number and its message.
+// The outcome of one route of a batch: 0, or the system's error number (errno values) and
+// its message.
 struct RouteChange {
     int error = 0;
     QString message;
 
     bool ok() const { return error == 0; }
+    // A deletion whose row no longer exists.
+    bool gone() const { return error == ESRCH; }
+    // No answer came, so the change may or may not have been made.
+    bool unsure() const { return error == ETIMEDOUT || error == ENOBUFS; }
 };
 
 class IpHelper {

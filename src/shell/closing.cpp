@@ -12,6 +12,7 @@
 #include "shell/pas_mainfrm.h"
 #include "shell/trayicon.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTimer>
@@ -41,6 +42,25 @@ void Tfrmmain::N7Click()
     if (Session().LinkUp)
         btn_disconnClick();
     close();
+}
+
+void Tfrmmain::ExitOnSignal()
+{
+    // Nobody may be there to answer the question of a close while connected.
+    N7Click();
+    FormClose(); // nothing more when the close above ran it
+}
+
+void Tfrmmain::ShowOnRequest()
+{
+    // The login runs modally over the main window until it ends.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->showNormal();
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    RzTrayIcon1->restoreApp();
 }
 
 void Tfrmmain::FormClose()

@@ -189,6 +189,9 @@ void Tfrmmain::wireHandlers()
     connect(N18, &QAction::triggered, this, &Tfrmmain::N18Click);
     connect(N19, &QAction::triggered, this, &Tfrmmain::N19Click);
     connect(Button1, &QPushButton::clicked, this, &Tfrmmain::Button1Click);
+    connect(sButton1, &QPushButton::clicked, this, &Tfrmmain::sButton1Click);
+    connect(sButton2, &QPushButton::clicked, this, &Tfrmmain::sButton2Click);
+    connect(sButton3, &QPushButton::clicked, this, &Tfrmmain::sButton3Click);
 }
 
 } // namespace voltari

@@ -160,6 +160,10 @@ public:
     bool FormCloseQuery();
     // The exit sequence; ends the process with exit code 0 unless a test disabled that.
     void FormClose();
+    // Logout, shutdown or kill: the tray's exit, asking nothing.
+    void ExitOnSignal();
+    // A second start: the window (or the login over it) comes to the front.
+    void ShowOnRequest();
     void com_gameClick();
     void Button1Click();
 
@@ -215,6 +219,9 @@ public:
 
     // --- netcfg (src/netcfg) ---
     void routetypeChange();
+    void sButton1Click(); // hidden: add the pending routes
+    void sButton2Click(); // hidden: delete the applied routes
+    void sButton3Click(); // hidden: one message per line of the adapter list
 
     // The pending routes of the chosen mode (routerlist) and the route table they go into.
     RoutePlan *routePlan() const { return m_routePlan.get(); }

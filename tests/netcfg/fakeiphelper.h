@@ -22,6 +22,8 @@ public:
     IpTable<IpAdapter> adapterTable;
     // Benchmarks measure the caller: deletions then answer without touching the table.
     bool keepTableOnDelete = false;
+    // Destinations whose rows the system refuses to delete.
+    std::set<quint32> undeletable;
     std::vector<RouteSpec> created; // every route asked for, in order
     int deleteCalls = 0;
     int createCalls = 0;
@@ -66,10 +68,13 @@ public:
             return std::vector<RouteChange>(batch.size());
         using Key = std::tuple<quint32, quint32, quint32, quint32>;
         std::set<Key> doomed;
-        for (const IpRoute &r : batch)
-            doomed.insert({r.destination, r.mask, r.nextHop, r.metric});
         std::vector<RouteChange> results;
         for (const IpRoute &r : batch) {
+            if (undeletable.count(r.destination) > 0) {
+                results.push_back({EPERM, QStringLiteral("Operation not permitted")});
+                continue;
+            }
+            doomed.insert({r.destination, r.mask, r.nextHop, r.metric});
             const bool present =
                 std::any_of(table.rows.begin(), table.rows.end(), [&](const IpRoute &row) {
                     return row.destination == r.destination && row.mask == r.mask &&

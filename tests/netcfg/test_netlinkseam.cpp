@@ -95,6 +95,16 @@ TEST_F(NetlinkSeam, BatchesAnswerForEveryRouteInOrder)
         EXPECT_EQ(created[i].message.isEmpty(), created[i].ok()) << "route " << i;
     }
 
+    // Again: now every route is refused, and each refusal still comes back.
+    const std::vector<RouteChange> again = ip.createRoutes(batch);
+    ASSERT_EQ(again.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (expectedErrors.count(i) == 0 || i == 1500)
+            EXPECT_EQ(again[i].error, EEXIST) << "route " << i;
+        else
+            EXPECT_NE(again[i].error, 0) << "route " << i;
+    }
+
     std::vector<IpRoute> ours;
     for (const IpRoute &row : ip.routes().rows) {
         if ((row.destination >> 24) == 10)

@@ -160,33 +160,72 @@ TEST_F(RoutePlanTest, MalformedEntriesAreSkippedAndNeverBecomeTheDefaultRoute)
     ASSERT_EQ(ip.created.size(), 1u);
     EXPECT_EQ(ip.created[0].destination, 0x0A030000u);
 
-    const RouteBatchReport deleted = plan.DeleteRoutes();
-    EXPECT_EQ(deleted.skipped, 7);
-    EXPECT_EQ(deleted.done, 1);
+    EXPECT_EQ(plan.DeleteRoutes().done, 1);
     ASSERT_EQ(ip.table.rows.size(), 2u);
     EXPECT_EQ(ip.table.rows[0].destination, 0u);
     EXPECT_EQ(ip.table.rows[0].mask, 0u);
 }
 
-TEST_F(RoutePlanTest, DeleteRoutesMatchesDestinationsWhoeverAddedThem)
+TEST_F(RoutePlanTest, DeleteRoutesTakesListedRoutesThatMatchInMaskAndGatewayOnly)
 {
-    ip.table.rows.push_back(
-        row(0x0A000000u, 0xFFFF0000u, 0x0A090909u, 7, 0)); // other mask, gateway
-    ip.table.rows.push_back(row(0x0A000000u, 0xFF000000u, kGateway, kLanIndex, 100));
-    ip.table.rows.push_back(row(0xAC100000u, 0xFFF00000u, 0, kLanIndex, 0));
-    ip.table.rows.push_back(row(0x08080800u, 0xFFFFFF00u, kGateway, kLanIndex, 0));
-    ip.table.rows.push_back(row(0, 0x80000000u, 0x0A080001u, 9, 0)); // half default
-    plan.routerlist = {{u"10.0.0.0"_s, u"255.0.0.0"_s, u"192.168.1.1"_s},
-                       {u"172.16.0.0"_s, u"255.240.0.0"_s, u"192.168.1.1"_s},
-                       {u"0.0.0.0"_s, u"128.0.0.0"_s, u"192.168.1.1"_s}};
-    const RouteBatchReport report = plan.DeleteRoutes();
-    EXPECT_EQ(report.done, 4);
-    std::vector<std::pair<quint32, quint32>> left;
-    for (const IpRoute &r : ip.table.rows)
-        left.emplace_back(r.destination, r.mask);
-    // The default route shares destination 0.0.0.0 with a listed entry and stays.
-    EXPECT_EQ(left, (std::vector<std::pair<quint32, quint32>>{
-                        {0u, 0u}, {0xC0A80100u, 0xFFFFFF00u}, {0x08080800u, 0xFFFFFF00u}}));
+    struct Case {
+        const char *name;
+        IpRoute row;
+        bool deleted;
+    };
+    IpRoute kernelLan = row(0xAC100000u, 0xFFF00000u, 0, kLanIndex, 0);
+    kernelLan.protocol = RouteProtocol::Local;
+    const Case cases[] = {
+        {"listed, someone else's at another metric",
+         row(0x0A000000u, 0xFF000000u, kGateway, kLanIndex, 7), true},
+        {"listed network, other mask", row(0x0A000000u, 0xFFFF0000u, kGateway, kLanIndex, 0),
+         false},
+        {"listed, other gateway", row(0x0A000000u, 0xFF000000u, 0x0A090909u, 7, 0), false},
+        {"listed, through the same gateway on another interface",
+         row(0x0A000000u, 0xFF000000u, kGateway, 9, 50), false},
+        {"listed, on the link", row(0xAC100000u, 0xFFF00000u, 0, kLanIndex, 50), false},
+        {"listed, the kernel's own", kernelLan, false},
+        {"not listed", row(0x08080800u, 0xFFFFFF00u, kGateway, kLanIndex, 0), false},
+        {"half default of a listed 0.0.0.0/1", row(0, 0x80000000u, kGateway, kLanIndex, 0), true},
+    };
+    for (const Case &c : cases) {
+        test::FakeIpHelper fake;
+        fake.table = ip.table;
+        fake.arp = ip.arp;
+        fake.table.rows.push_back(c.row);
+        RoutePlan p(fake);
+        p.routerlist = {{u"10.0.0.0"_s, u"255.0.0.0"_s, u"192.168.1.1"_s},
+                        {u"172.16.0.0"_s, u"255.240.0.0"_s, u"192.168.1.1"_s},
+                        {u"0.0.0.0"_s, u"128.0.0.0"_s, u"192.168.1.1"_s}};
+        EXPECT_EQ(p.DeleteRoutes().done, c.deleted ? 1 : 0) << c.name;
+        // The default route and the LAN stay whatever is listed.
+        EXPECT_EQ(fake.table.rows.size(), c.deleted ? 2u : 3u) << c.name;
+    }
+}
+
+TEST_F(RoutePlanTest, TheJournalKeepsTheRoutesWhoseDeletionFailed)
+{
+    test::TempRegistry registry;
+    RoutePlan journaled(ip, registry.store.get());
+    journaled.routerlist = {{u"10.0.0.0"_s, u"255.0.0.0"_s, u"192.168.1.1"_s},
+                            {u"172.16.0.0"_s, u"255.240.0.0"_s, u"192.168.1.1"_s},
+                            {u"100.64.0.0"_s, u"255.192.0.0"_s, u"192.168.1.1"_s}};
+    ASSERT_EQ(journaled.AddRoutes().done, 3);
+    ip.undeletable = {0xAC100000u};
+    std::erase_if(ip.table.rows, [](const IpRoute &r) { return r.destination == 0x64400000u; });
+
+    const RouteBatchReport report = journaled.DeleteRoutes();
+    EXPECT_EQ(report.done, 1);
+    EXPECT_EQ(report.failed, 1);
+    // 10.0.0.0 was deleted and 100.64.0.0 was already gone: only 172.16.0.0 is left to undo.
+    const std::vector<RouteSpec> left = JournalRoutes(*registry.store);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].destination, 0xAC100000u);
+
+    ip.undeletable.clear();
+    EXPECT_EQ(journaled.DeleteRoutes().done, 1);
+    EXPECT_TRUE(JournalRoutes(*registry.store).empty());
+    EXPECT_EQ(ip.table.rows.size(), 2u);
 }
 
 TEST_F(RoutePlanTest, NothingHappensWithoutATableOrAFirstEntry)

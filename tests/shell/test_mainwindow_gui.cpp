@@ -295,6 +295,40 @@ TEST_F(MainWindow, ExitSequenceRemovesRoutesAndScripts)
     EXPECT_FALSE(QFile::exists(s.AppDir + u"delroute.bat"_s));
 }
 
+TEST_F(MainWindow, ExitOnSignalRunsTheExitSequenceAndAsksNothing)
+{
+    fillRouteTable(true);
+    SessionState &s = Session();
+    s.ServiceIp = u"203.0.113.9"_s;
+    storePosition(u"AREACombobox2"_s, u"1"_s);
+    Tfrmmain &main = openMain();
+    main.IPAddrTxt->setCurrentIndex(1);
+    main.RzTrayIcon1->setEnabled(true);
+    s.LinkUp = true;
+    s.RoutesApplied = true;
+
+    test::MessageBoxDriver boxes(QMessageBox::No);
+    main.ExitOnSignal();
+    EXPECT_TRUE(boxes.seen().empty());
+    EXPECT_FALSE(s.LinkUp);
+    EXPECT_FALSE(s.RoutesApplied);
+    ASSERT_EQ(ip->table.rows.size(), 1u); // only the default route is left
+    EXPECT_EQ(storedPosition(u"IPCombobox2"_s), u"1"_s);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(main.RzTrayIcon1->isEnabled());
+    main.ExitOnSignal(); // a second signal during the exit changes nothing
+    EXPECT_EQ(ip->table.rows.size(), 1u);
+}
+
+TEST_F(MainWindow, AShowRequestBringsTheWindowBackFromTheTray)
+{
+    Tfrmmain &main = openMain();
+    main.hide();
+    main.ShowOnRequest();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(main.isMinimized());
+}
+
 TEST_F(MainWindow, FailedLoginWritesNothingToTheMachineHive)
 {
     Session().LoggedIn = false;

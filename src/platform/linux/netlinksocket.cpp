@@ -11,12 +11,11 @@
 namespace voltari {
 namespace {
 
-constexpr int kNotAnswered = -1;
 // Dump pages are at most 32 KiB; twice that leaves room.
 constexpr std::size_t kReceiveSize = std::size_t{64} * 1024;
 
-// Every acknowledgement is a small skb charged at about 1 KiB against the receive buffer;
-// a batch must fit or the kernel drops acknowledgements.
+// Every refusal is a small skb charged at about 1 KiB against the receive buffer; a batch
+// whose requests all fail must still fit, or the kernel drops refusals.
 constexpr int kAckCharge = 1024;
 constexpr int kWantedBuffer = 4 << 20;
 
@@ -120,13 +119,16 @@ int NetlinkSocket::dump(nlmsghdr *request, const std::function<void(const nlmsgh
 std::vector<int> NetlinkSocket::transact(std::size_t count, std::size_t maxMessageSize,
                                          const RequestWriter &write)
 {
-    std::vector<int> results(count, m_socket ? kNotAnswered : m_openError);
+    std::vector<int> results(count, m_socket ? 0 : m_openError);
     if (!m_socket || count == 0)
         return results;
 
+    // The requests go without NLM_F_ACK, so the kernel answers only the ones it refuses; a
+    // closing no-op with NLM_F_ACK is answered once everything before it has been handled.
+    const std::size_t closing = NLMSG_ALIGN(NLMSG_HDRLEN);
     const std::size_t perSend =
-        std::max<std::size_t>(1, std::min(m_batchLimit, m_sendBudget / maxMessageSize));
-    std::vector<char> out(perSend * maxMessageSize);
+        std::max<std::size_t>(1, std::min(m_batchLimit, (m_sendBudget - closing) / maxMessageSize));
+    std::vector<char> out(perSend * maxMessageSize + closing);
     std::vector<char> in(kReceiveSize);
 
     for (std::size_t start = 0; start < count;) {
@@ -135,10 +137,16 @@ std::vector<int> NetlinkSocket::transact(std::size_t count, std::size_t maxMessa
         std::size_t used = 0;
         for (std::size_t i = 0; i < n; ++i) {
             nlmsghdr *request = write(start + i, out.data() + used);
-            request->nlmsg_flags |= NLM_F_REQUEST | NLM_F_ACK;
+            request->nlmsg_flags = (request->nlmsg_flags | NLM_F_REQUEST) & ~NLM_F_ACK;
             request->nlmsg_seq = ++m_seq;
             used += NLMSG_ALIGN(request->nlmsg_len);
         }
+        nlmsghdr *noop = mnl_nlmsg_put_header(out.data() + used);
+        noop->nlmsg_type = NLMSG_NOOP;
+        noop->nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
+        noop->nlmsg_seq = ++m_seq;
+        const unsigned closingSeq = m_seq;
+        used += NLMSG_ALIGN(noop->nlmsg_len);
 
         if (const int error = sendAll(out.data(), used)) {
             std::fill_n(results.begin() + std::ptrdiff_t(start), n, error);
@@ -146,15 +154,17 @@ std::vector<int> NetlinkSocket::transact(std::size_t count, std::size_t maxMessa
             continue;
         }
 
-        std::size_t pending = n;
-        while (pending > 0) {
+        bool closed = false;
+        while (!closed) {
             const ssize_t received = mnl_socket_recvfrom(m_socket, in.data(), in.size());
             if (received < 0) {
                 if (errno == EINTR)
                     continue;
+                // Without the closing answer a refusal may have been lost: no request of
+                // this send counts as done.
                 const int error = (errno == EAGAIN || errno == EWOULDBLOCK) ? ETIMEDOUT : errno;
                 for (std::size_t i = start; i < start + n; ++i) {
-                    if (results[i] == kNotAnswered)
+                    if (results[i] == 0)
                         results[i] = error;
                 }
                 break;
@@ -164,12 +174,14 @@ std::vector<int> NetlinkSocket::transact(std::size_t count, std::size_t maxMessa
                  mnl_nlmsg_ok(message, left); message = mnl_nlmsg_next(message, &left)) {
                 if (message->nlmsg_type != NLMSG_ERROR || message->nlmsg_pid != m_portId)
                     continue;
-                const unsigned offset = message->nlmsg_seq - firstSeq;
-                if (offset >= n || results[start + offset] != kNotAnswered)
+                if (message->nlmsg_seq == closingSeq) {
+                    closed = true;
                     continue;
-                const auto *ack = static_cast<const nlmsgerr *>(mnl_nlmsg_get_payload(message));
-                results[start + offset] = -ack->error;
-                --pending;
+                }
+                const unsigned offset = message->nlmsg_seq - firstSeq;
+                const auto *answer = static_cast<const nlmsgerr *>(mnl_nlmsg_get_payload(message));
+                if (offset < n && answer->error != 0)
+                    results[start + offset] = -answer->error;
             }
         }
         start += n;

@@ -1,7 +1,7 @@
 #pragma once
 
-// A NETLINK_ROUTE socket over libmnl: dumps, and batches of requests with one
-// acknowledgement each.
+// A NETLINK_ROUTE socket over libmnl: dumps, and batches of requests that are answered
+// only when refused.
 
 #include <cstddef>
 #include <functional>
@@ -32,9 +32,10 @@ public:
     int dump(nlmsghdr *request, const std::function<void(const nlmsghdr *)> &onMessage);
 
     // Writes request i into the buffer it is given (room of at least maxMessageSize bytes)
-    // and returns the header written; the sequence number and NLM_F_ACK are set here.
+    // and returns the header written; the sequence number and flags are set here.
     using RequestWriter = std::function<nlmsghdr *(std::size_t i, char *buffer)>;
     // Sends count requests, many per send, and returns one errno (0 = done) per request.
+    // Every refusal is reported; a send whose end is not confirmed fails as a whole.
     std::vector<int> transact(std::size_t count, std::size_t maxMessageSize,
                               const RequestWriter &write);
 
