@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
-
 using namespace Qt::StringLiterals;
 
 namespace voltari {
@@ -44,28 +41,6 @@ TEST(IcmpEcho, NamesThatCannotResolve)
     for (const QString &host : {u"line.invalid"_s, u"LINE.INVALID."_s, QString(), u"  "_s})
         EXPECT_EQ(echo.echo({host, 56, 64, 2000}).status, EchoStatus::NameNotResolved)
             << host.toStdString();
-}
-
-TEST(IcmpEcho, ConcurrentCallersEachGetTheirOwnReply)
-{
-    IcmpEchoSocket echo;
-    if (echo.echo({u"127.0.0.1"_s, 56, 64, 2000}).status == EchoStatus::NoSocket)
-        GTEST_SKIP() << "this process may not send ICMP";
-    constexpr int kThreads = 24, kEach = 20;
-    std::vector<int> replies(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&echo, &replies, t] {
-            const QString host = u"127.0.0.%1"_s.arg(t + 1);
-            for (int i = 0; i < kEach; ++i)
-                if (echo.echo({host, 56, 64, 2000}).status == EchoStatus::Reply)
-                    ++replies[std::size_t(t)];
-        });
-    }
-    for (std::thread &t : threads)
-        t.join();
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(replies[std::size_t(t)], kEach) << t;
 }
 
 } // namespace

@@ -1,25 +1,41 @@
-// Echoes that go unanswered or are refused, inside a network namespace made by the test.
+// Echoes that go unanswered, are refused, or draw real ICMP errors, inside network
+// namespaces made by the test.
 #include "netcfg/netnssandbox.h"
 #include "platform/linux/icmpechosocket.h"
+#include "slownameserver.h"
+#include "support/privatemounts.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace voltari {
 namespace {
+
+using Kind = IcmpEchoSocket::SocketKind;
 
 class IcmpEchoNetns : public ::testing::Test {
 protected:
     void SetUp() override
     {
         VOLTARI_REQUIRE_SANDBOX(sandbox);
-        // An address of the namespace's own (no dummy driver needed: lo carries it).
-        ASSERT_TRUE(sandbox.ip({u"addr"_s, u"add"_s, u"10.77.0.1/32"_s, u"dev"_s, u"lo"_s}));
+        // Addresses of the namespace's own (no dummy driver needed: lo carries them).
+        ASSERT_TRUE(sandbox.ip({u"route"_s, u"add"_s, u"local"_s, u"10.77.0.0/24"_s, u"dev"_s,
+                                u"lo"_s}));
         ASSERT_TRUE(sandbox.ip({u"route"_s, u"add"_s, u"prohibit"_s, u"10.88.0.1/32"_s}));
+        ASSERT_TRUE(allowDatagramSockets());
+        if (IcmpEchoSocket().echo({u"10.77.0.1"_s, 56, 64, 2000}).status == EchoStatus::NoSocket)
+            GTEST_SKIP() << "this process may not send ICMP";
     }
 
     // This thread's namespace answers no echo request (a firewall that drops them).
@@ -38,16 +54,18 @@ protected:
         return sysctl.open(QIODevice::WriteOnly) && sysctl.write("0 0\n") > 0;
     }
 
+    static const char *nameOf(Kind kind)
+    {
+        return kind == Kind::Datagram ? "datagram socket" : "raw socket";
+    }
+
     test::NetnsSandbox sandbox;
 };
 
 TEST_F(IcmpEchoNetns, AnAddressThatDropsEchoRequestsTimesOut)
 {
     IcmpEchoSocket echo;
-    const EchoResult answered = echo.echo({u"10.77.0.1"_s, 56, 64, 2000});
-    if (answered.status == EchoStatus::NoSocket)
-        GTEST_SKIP() << "this process may not send ICMP";
-    ASSERT_EQ(answered.status, EchoStatus::Reply);
+    ASSERT_EQ(echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status, EchoStatus::Reply);
 
     ASSERT_TRUE(dropEchoRequests(true));
     QElapsedTimer clock;
@@ -64,39 +82,190 @@ TEST_F(IcmpEchoNetns, ANeighbourThatNeverAnswersTimesOut)
     IcmpEchoSocket echo;
     const EchoResult r =
         echo.echo({QString::fromLatin1(test::NetnsSandbox::kGateway), 56, 64, 300});
-    if (r.status == EchoStatus::NoSocket)
-        GTEST_SKIP() << "this process may not send ICMP";
     EXPECT_EQ(r.status, EchoStatus::TimedOut);
 }
 
-TEST_F(IcmpEchoNetns, ARefusingRouteIsUnreachable)
+// The kernel refuses the send itself: nothing went out, which is not an ICMP error.
+TEST_F(IcmpEchoNetns, ARefusingRouteIsASendError)
 {
-    IcmpEchoSocket echo;
-    QElapsedTimer clock;
-    clock.start();
-    const EchoResult r = echo.echo({u"10.88.0.1"_s, 56, 64, 2000});
-    if (r.status == EchoStatus::NoSocket)
-        GTEST_SKIP() << "this process may not send ICMP";
-    EXPECT_EQ(r.status, EchoStatus::Unreachable);
-    EXPECT_LT(clock.elapsed(), 1000);
+    for (Kind kind : {Kind::Preferred, Kind::Datagram}) {
+        SCOPED_TRACE(nameOf(kind));
+        IcmpEchoSocket echo(kind);
+        EXPECT_EQ(echo.echo({u"10.88.0.1"_s, 56, 64, 2000}).status, EchoStatus::SendFailed);
+        // The socket stays usable.
+        EXPECT_EQ(echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status, EchoStatus::Reply);
+    }
 }
 
 // The same cases over a datagram ICMP socket, where the kernel picks the identifier and
 // reports ICMP errors through the socket's error queue.
-TEST_F(IcmpEchoNetns, DatagramSocketRepliesTimeOutsAndRefusals)
+TEST_F(IcmpEchoNetns, DatagramSocketRepliesTimeOutsAndNames)
 {
-    ASSERT_TRUE(allowDatagramSockets());
-    IcmpEchoSocket echo(IcmpEchoSocket::SocketKind::Datagram);
+    IcmpEchoSocket echo(Kind::Datagram);
     const EchoResult answered = echo.echo({u"10.77.0.1"_s, 56, 64, 2000});
     ASSERT_EQ(answered.status, EchoStatus::Reply);
     EXPECT_GT(answered.rttMicros, 0);
-    EXPECT_EQ(echo.echo({u"10.88.0.1"_s, 56, 64, 2000}).status, EchoStatus::Unreachable);
     EXPECT_EQ(echo.echo({u"line.invalid"_s, 56, 64, 2000}).status, EchoStatus::NameNotResolved);
     ASSERT_TRUE(dropEchoRequests(true));
     EXPECT_EQ(echo.echo({u"10.77.0.1"_s, 56, 64, 300}).status, EchoStatus::TimedOut);
     dropEchoRequests(false);
     // The socket stays usable after a time-out.
     EXPECT_EQ(echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status, EchoStatus::Reply);
+}
+
+// A router behind the gateway answers with real ICMP errors. A raw socket is told of some
+// of them (administratively prohibited, for one) as a pending socket error besides the
+// packet itself; a datagram socket gets them on its error queue.
+TEST_F(IcmpEchoNetns, RealIcmpErrorsAreUnreachableForBothSocketKinds)
+{
+    ASSERT_TRUE(sandbox.addRouter({
+        {u"prohibit"_s, u"10.99.0.0/16"_s},
+        {u"unreachable"_s, u"10.98.0.0/16"_s},
+        // Forwarded, so a time to live of 1 runs out at the router.
+        {u"10.97.0.0/16"_s, u"via"_s, QString::fromLatin1(test::NetnsSandbox::kAddress)},
+    })) << sandbox.failure().toStdString();
+    const struct {
+        const char *error;
+        const char16_t *host;
+        int ttl;
+    } cases[] = {
+        {"administratively prohibited", u"10.99.0.1", 64},
+        {"host unreachable", u"10.98.0.1", 64},
+        {"time exceeded", u"10.97.0.1", 1},
+    };
+    for (Kind kind : {Kind::Preferred, Kind::Datagram}) {
+        IcmpEchoSocket echo(kind);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(nameOf(kind)) + ", " + c.error);
+            // The wait is long so that only an error that was noticed ends it.
+            EXPECT_EQ(echo.echo({QString::fromUtf16(c.host), 56, c.ttl, 10000}).status,
+                      EchoStatus::Unreachable);
+        }
+        EXPECT_EQ(echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status, EchoStatus::Reply);
+    }
+}
+
+// Callers on many threads at once, half of them to addresses that never answer: a reply
+// that reached the wrong caller would show up as a reply from a silent address.
+TEST_F(IcmpEchoNetns, ConcurrentCallersGetOnlyTheirOwnReplies)
+{
+    constexpr int kThreads = 24, kEach = 4;
+    for (Kind kind : {Kind::Preferred, Kind::Datagram}) {
+        SCOPED_TRACE(nameOf(kind));
+        IcmpEchoSocket echo(kind);
+        std::vector<int> replies(kThreads, 0);
+        std::vector<int> timeouts(kThreads, 0);
+        // Threads started here live in this thread's namespace.
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                // Even threads: local addresses that answer; odd: routed to the gateway,
+                // which never answers.
+                const QString host = t % 2 == 0 ? u"10.77.0.%1"_s.arg(t + 1)
+                                                 : u"10.66.0.%1"_s.arg(t + 1);
+                for (int i = 0; i < kEach; ++i) {
+                    const EchoStatus s = echo.echo({host, 56, 64, t % 2 == 0 ? 2000 : 400}).status;
+                    replies[std::size_t(t)] += s == EchoStatus::Reply;
+                    timeouts[std::size_t(t)] += s == EchoStatus::TimedOut;
+                }
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        for (int t = 0; t < kThreads; ++t) {
+            if (t % 2 == 0)
+                EXPECT_EQ(replies[std::size_t(t)], kEach) << "answering " << t;
+            else
+                EXPECT_EQ(timeouts[std::size_t(t)], kEach) << "silent " << t;
+        }
+    }
+}
+
+TEST_F(IcmpEchoNetns, AStopRequestEndsTheWait)
+{
+    for (Kind kind : {Kind::Preferred, Kind::Datagram}) {
+        SCOPED_TRACE(nameOf(kind));
+        IcmpEchoSocket echo(kind);
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(100ms);
+            stop.request_stop();
+        });
+        EchoRequest request{u"10.66.0.1"_s, 56, 64, 30000};
+        request.stop = stop.get_token();
+        EXPECT_EQ(echo.echo(request).status, EchoStatus::Cancelled);
+        stopper.join();
+        // Stopped already: nothing is sent.
+        EXPECT_EQ(echo.echo(request).status, EchoStatus::Cancelled);
+        EXPECT_EQ(echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status, EchoStatus::Reply);
+    }
+}
+
+// Resolving a line's host name goes to a name server that holds the query. The echo's time-out
+// covers the lookup too: it gives up, and the lookup it leaves behind holds nobody.
+class SlowNames : public IcmpEchoNetns {
+protected:
+    void SetUp() override
+    {
+        IcmpEchoNetns::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        VOLTARI_REQUIRE_MOUNTS(mounts);
+        const QString resolv = files.filePath(u"resolv.conf"_s);
+        const QString nsswitch = files.filePath(u"nsswitch.conf"_s);
+        ASSERT_TRUE(write(resolv, "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n"));
+        ASSERT_TRUE(write(nsswitch, "hosts: files dns\n"));
+        ASSERT_TRUE(mounts.bind(resolv, u"/etc/resolv.conf"_s)) << mounts.failure().toStdString();
+        ASSERT_TRUE(mounts.bind(nsswitch, u"/etc/nsswitch.conf"_s))
+            << mounts.failure().toStdString();
+        ASSERT_TRUE(dns.ready());
+    }
+
+    static bool write(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    }
+
+    static in_addr answering()
+    {
+        in_addr address{};
+        ::inet_pton(AF_INET, "10.77.0.1", &address);
+        return address;
+    }
+
+    QTemporaryDir files;
+    test::PrivateMounts mounts;
+    // Without release, it answers after 5 s: an echo still waiting by then gets a reply.
+    test::SlowNameServer dns{answering(), 5s};
+};
+
+TEST_F(SlowNames, ANameThatResolvesTooSlowlyIsNotResolvedWithinTheTimeOut)
+{
+    IcmpEchoSocket echo;
+    EXPECT_EQ(echo.echo({u"slow.line.test"_s, 56, 64, 500}).status, EchoStatus::NameNotResolved);
+    EXPECT_GE(dns.queries(), 1) << "the query went to the test's name server";
+    EXPECT_EQ(dns.answered(), 0) << "the echo waited for the name server";
+
+    // Once the server answers in time, the same name is measured.
+    dns.release();
+    EXPECT_EQ(echo.echo({u"slow.line.test"_s, 56, 64, 2000}).status, EchoStatus::Reply);
+}
+
+TEST_F(SlowNames, AStopRequestEndsTheWaitForANameToo)
+{
+    IcmpEchoSocket echo;
+    std::stop_source stop;
+    std::thread stopper([&] {
+        for (int i = 0; i < 200 && dns.queries() == 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        stop.request_stop();
+    });
+    EchoRequest request{u"stopped.line.test"_s, 56, 64, 30000};
+    request.stop = stop.get_token();
+    EXPECT_EQ(echo.echo(request).status, EchoStatus::Cancelled);
+    stopper.join();
+    EXPECT_EQ(dns.answered(), 0);
 }
 
 } // namespace
