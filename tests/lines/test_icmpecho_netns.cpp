@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -142,6 +144,44 @@ TEST_F(IcmpEchoNetns, RealIcmpErrorsAreUnreachableForBothSocketKinds)
                       EchoStatus::Unreachable);
         }
         EXPECT_EQ(echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status, EchoStatus::Reply);
+    }
+}
+
+// Raw sockets get a copy of every ICMP error of the namespace. An error about one caller's
+// request neither ends another caller's wait nor makes it spin.
+TEST_F(IcmpEchoNetns, AnIcmpErrorForOneCallerLeavesAnotherWaiting)
+{
+    // Behind the router, 10.66/16 still goes nowhere without a word.
+    ASSERT_TRUE(sandbox.addRouter(
+        {{u"prohibit"_s, u"10.99.0.0/16"_s}, {u"blackhole"_s, u"10.66.0.0/16"_s}}))
+        << sandbox.failure().toStdString();
+    for (Kind kind : {Kind::Preferred, Kind::Datagram}) {
+        SCOPED_TRACE(nameOf(kind));
+        IcmpEchoSocket echo(kind);
+        std::atomic<bool> waiting{false};
+        EchoStatus waited = EchoStatus::Reply;
+        qint64 cpuMicros = -1;
+        std::thread waiter([&] {
+            // The thread's socket exists before the other caller's error comes.
+            if (echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status != EchoStatus::Reply)
+                return;
+            timespec before{}, after{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+            waiting = true;
+            waited = echo.echo({u"10.66.0.1"_s, 56, 64, 1500}).status;
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+            cpuMicros = (after.tv_sec - before.tv_sec) * 1'000'000 +
+                        (after.tv_nsec - before.tv_nsec) / 1000;
+        });
+        while (!waiting && cpuMicros < 0)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(echo.echo({u"10.99.0.1"_s, 56, 64, 3000}).status, EchoStatus::Unreachable);
+        waiter.join();
+        EXPECT_EQ(waited, EchoStatus::TimedOut);
+        // Waiting is sleeping: a spinning caller would burn most of its 1.5 s.
+        EXPECT_GE(cpuMicros, 0);
+        EXPECT_LT(cpuMicros, 300'000) << "the waiting caller spun";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/linux/icmpechosocket.h"
 
 #include "platform/linux/hostresolver.h"
+#include "platform/linux/icmperrorreport.h"
 
 #include <cerrno>
 #include <linux/filter.h>
@@ -247,32 +248,6 @@ Match classify(const std::uint8_t *icmp, std::size_t size, bool raw, std::uint16
     return Match::None;
 }
 
-// POLLERR: a datagram socket queues ICMP errors, with the request they quote, on its error
-// queue; a raw socket only notes a pending error for some of them (its copy of the error
-// packet comes as a normal read). Whatever is pending is taken, so that the next poll does
-// not report it again and the wait cannot spin. True when it was an error about our request.
-bool takeSocketError(int fd, bool raw, std::uint16_t seq)
-{
-    if (!raw) {
-        std::array<std::uint8_t, 512> quoted{};
-        iovec io{quoted.data(), quoted.size()};
-        std::array<char, 512> control{};
-        msghdr message{};
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        message.msg_control = control.data();
-        message.msg_controllen = control.size();
-        const ssize_t n = ::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
-        if (n >= 0)
-            return n >= kIcmpHeader && read16(quoted.data() + 6) == seq;
-    }
-    // A pending error without a queued report: reading it clears it.
-    int pending = 0;
-    socklen_t size = sizeof pending;
-    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size);
-    return false;
-}
-
 } // namespace
 
 EchoResult IcmpEchoSocket::echo(const EchoRequest &request)
@@ -341,7 +316,7 @@ EchoResult IcmpEchoSocket::echo(const EchoRequest &request)
         if (p[1].revents & POLLIN)
             return {EchoStatus::Cancelled, 0};
         if (p[0].revents & POLLERR) {
-            if (takeSocketError(fd, opened->raw, seq))
+            if (takeIcmpErrorReport(fd, !opened->raw, seq))
                 return {EchoStatus::Unreachable, 0};
             if (!(p[0].revents & POLLIN))
                 continue;
