@@ -32,6 +32,15 @@ class BatchProbe : public test::MainWindowTest {
 protected:
     void useEcho(std::shared_ptr<IcmpEcho> echo) { platform().icmp = std::move(echo); }
 
+    // Lines lo1..loN on 127.0.0.1..N.
+    void loadLoopbackLines(int count)
+    {
+        QString ini = u"[Test]\r\n"_s;
+        for (int i = 1; i <= count; ++i)
+            ini += line(u"lo%1"_s.arg(i), u"127.0.0.%1"_s.arg(i));
+        loadCatalogue(ini);
+    }
+
     bool allRowsProbed() const
     {
         for (const ps &row : frm->vt1Model->rows())
@@ -108,10 +117,7 @@ TEST_F(BatchProbe, LoopbackLinesGetDelaysAndUnresolvableNamesSortLast)
 
 TEST_F(BatchProbe, PauseDiscardsQueuedTasksAndLateRepliesChangeNothing)
 {
-    QString ini = u"[Test]\r\n"_s;
-    for (int i = 1; i <= 6; ++i)
-        ini += line(u"lo%1"_s.arg(i), u"127.0.0.%1"_s.arg(i));
-    loadCatalogue(ini);
+    loadLoopbackLines(6);
     // Replies held back until the test releases them: 500 ms, shown as 450.
     auto echo = std::make_shared<test::FakeIcmpEcho>([](const EchoRequest &) {
         return EchoResult{EchoStatus::Reply, 500'000};
@@ -246,10 +252,7 @@ TEST_F(BatchProbe, ClosingTheWindowStopsProbing)
 
 TEST_F(BatchProbe, ClosingTheWindowEndsTheEchoesInFlight)
 {
-    QString ini = u"[Test]\r\n"_s;
-    for (int i = 1; i <= 6; ++i)
-        ini += line(u"lo%1"_s.arg(i), u"127.0.0.%1"_s.arg(i));
-    loadCatalogue(ini);
+    loadLoopbackLines(6);
     // Echoes that would wait until released, as a silent line holds a worker for 4 s.
     auto echo = std::make_shared<test::FakeIcmpEcho>([](const EchoRequest &) {
         return EchoResult{EchoStatus::TimedOut, 0};

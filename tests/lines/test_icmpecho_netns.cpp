@@ -56,6 +56,24 @@ protected:
         return sysctl.open(QIODevice::WriteOnly) && sysctl.write("0 0\n") > 0;
     }
 
+    // The echo's status when another thread requests a stop once ready() holds (checked for
+    // two seconds) and 100 ms more have passed.
+    template <typename Ready>
+    static EchoStatus echoStoppedWhen(IcmpEcho &echo, EchoRequest request, Ready ready)
+    {
+        std::stop_source stop;
+        std::thread stopper([&] {
+            for (int i = 0; i < 200 && !ready(); ++i)
+                std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(100ms);
+            stop.request_stop();
+        });
+        request.stop = stop.get_token();
+        const EchoStatus status = echo.echo(request).status;
+        stopper.join();
+        return status;
+    }
+
     static const char *nameOf(Kind kind)
     {
         return kind == Kind::Datagram ? "datagram socket" : "raw socket";
@@ -226,16 +244,12 @@ TEST_F(IcmpEchoNetns, AStopRequestEndsTheWait)
     for (Kind kind : {Kind::Preferred, Kind::Datagram}) {
         SCOPED_TRACE(nameOf(kind));
         IcmpEchoSocket echo(kind);
-        std::stop_source stop;
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(100ms);
-            stop.request_stop();
-        });
         EchoRequest request{u"10.66.0.1"_s, 56, 64, 30000};
-        request.stop = stop.get_token();
-        EXPECT_EQ(echo.echo(request).status, EchoStatus::Cancelled);
-        stopper.join();
+        EXPECT_EQ(echoStoppedWhen(echo, request, [] { return true; }), EchoStatus::Cancelled);
         // Stopped already: nothing is sent.
+        std::stop_source stopped;
+        stopped.request_stop();
+        request.stop = stopped.get_token();
         EXPECT_EQ(echo.echo(request).status, EchoStatus::Cancelled);
         EXPECT_EQ(echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status, EchoStatus::Reply);
     }
@@ -295,16 +309,9 @@ TEST_F(SlowNames, ANameThatResolvesTooSlowlyIsNotResolvedWithinTheTimeOut)
 TEST_F(SlowNames, AStopRequestEndsTheWaitForANameToo)
 {
     IcmpEchoSocket echo;
-    std::stop_source stop;
-    std::thread stopper([&] {
-        for (int i = 0; i < 200 && dns.queries() == 0; ++i)
-            std::this_thread::sleep_for(10ms);
-        stop.request_stop();
-    });
     EchoRequest request{u"stopped.line.test"_s, 56, 64, 30000};
-    request.stop = stop.get_token();
-    EXPECT_EQ(echo.echo(request).status, EchoStatus::Cancelled);
-    stopper.join();
+    EXPECT_EQ(echoStoppedWhen(echo, request, [this] { return dns.queries() > 0; }),
+              EchoStatus::Cancelled);
     EXPECT_EQ(dns.answered(), 0);
 }
 

@@ -25,6 +25,15 @@ protected:
 
     void SetUp() override { reg.store->createKey(RegistryHive::CurrentUser, kKey); }
 
+    // Protection that can get no key, as with a keyring that stays locked: a file stands
+    // where its key folder would be.
+    SodiumDataProtection keyless()
+    {
+        QFile blocker(keyDir.path() + QStringLiteral("/blocker"));
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+        return SodiumDataProtection({keyDir.path() + QStringLiteral("/blocker/k.key"), false});
+    }
+
     void putString(const QString &name, const QString &value)
     {
         reg.store->writeString(RegistryHive::CurrentUser, kKey, name, value);
@@ -112,10 +121,7 @@ TEST_F(LoginPrefsTest, ProtectedValueThatDoesNotOpenReadsAsEmpty)
 
     // The key file lost (a new one made), and no key at all (as with a locked keyring).
     SodiumDataProtection newKey{{keyDir.path() + QStringLiteral("/new.key"), false}};
-    QFile blocker(keyDir.path() + QStringLiteral("/blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    SodiumDataProtection noKey{{keyDir.path() + QStringLiteral("/blocker/k.key"), false}};
+    SodiumDataProtection noKey = keyless();
 
     const struct {
         const char *what;
@@ -147,10 +153,7 @@ TEST_F(LoginPrefsTest, PasswordThatCannotBeProtectedIsNotRememberedAndTheOldOneG
     first.passwordText = QStringLiteral("old-password");
     ASSERT_EQ(SaveLoginPreferences(helper, protection, first), PreferencesSaved::All);
 
-    QFile blocker(keyDir.path() + QStringLiteral("/blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    SodiumDataProtection noKey{{keyDir.path() + QStringLiteral("/blocker/k.key"), false}};
+    SodiumDataProtection noKey = keyless();
     LoginChoices next = first;
     next.userNameText = QStringLiteral("newuser");
     next.passwordText = QStringLiteral("new-password");
