@@ -1,7 +1,6 @@
 #include "lines/speedtest.h"
 
 #include "lines/probing.h"
-
 #include "service/linelist.h"
 #include "shell/language.h"
 #include "textweb/MYString.h"
