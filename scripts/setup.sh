@@ -16,6 +16,8 @@ packages=(
   xvfb xauth fonts-noto-cjk
   # network tests
   iproute2 procps fping
+  # a private session bus for the password key tests
+  dbus-daemon
   # route table over rtnetlink
   libmnl-dev
 )

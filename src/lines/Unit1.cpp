@@ -1,5 +1,6 @@
 #include "lines/Unit1.h"
 
+#include "lines/batchprober.h"
 #include "lines/speedtest.h"
 #include "platform/platform.h"
 #include "shell/messagebox.h"
@@ -33,6 +34,8 @@ TForm1::TForm1(Tfrmmain *mainWindow)
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(4, 4, 245, 161);
+    // A notice in place of results is longer than a result line.
+    ListBox1->setWordWrap(true);
     Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(kClientWidth / 2 - 50, 172, 100, 26);
@@ -115,8 +118,13 @@ bool TForm1::ICMPReply(const EchoResult &result)
         ShowMessageBox(this, QMessageBox::Information, AppTitle(),
                        SpeedTestNoLineMessage(Session().LanguageCode.load()));
     const std::optional<QString> text = SpeedTestResultLine(SpeedTestLabel(lineText), result);
-    if (!text)
+    if (!text) {
+        if (const auto notice = SpeedTestEndNotice(result, Session().LanguageCode.load())) {
+            ListBox1->addItem(*notice);
+            ShowNoIcmpNotice(m_main);
+        }
         return false;
+    }
     ListBox1->addItem(*text);
     return true;
 }

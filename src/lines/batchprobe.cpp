@@ -71,6 +71,14 @@ void Tfrmmain::UpdateProbeCounter()
     lbl_info->setText(ProbeCounterText(prober->queuedTasks(), prober->workerThreads()));
 }
 
+void ShowNoIcmpNotice(Tfrmmain *window)
+{
+    const QString notice = NoIcmpMessage(Session().LanguageCode.load());
+    window->sb001->setText(notice);
+    // sb001 is hidden; the visible status line tells the user too.
+    window->statuslabel->setText(notice);
+}
+
 void StopBatchProbe(Tfrmmain *window)
 {
     if (BatchProber *prober = BatchProber::find(window)) {

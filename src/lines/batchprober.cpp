@@ -58,9 +58,9 @@ void countWorkerThread(const BatchProber *prober, std::atomic<int> &threads)
 class ProbeTask : public QRunnable {
 public:
     ProbeTask(BatchProber *prober, std::shared_ptr<IcmpEcho> echo, quint64 generation, int target,
-              QString ip)
+              QString ip, std::stop_token stop)
         : m_prober(prober), m_echo(std::move(echo)), m_generation(generation), m_target(target),
-          m_ip(std::move(ip))
+          m_ip(std::move(ip)), m_stop(std::move(stop))
     {
         m_prober->m_queued.fetch_add(1);
     }
@@ -89,8 +89,10 @@ private:
     {
         EchoResult result{EchoStatus::NoSocket, 0};
         try {
+            EchoRequest request = ProbeRequest(m_ip);
+            request.stop = m_stop;
             if (m_echo)
-                result = m_echo->echo(ProbeRequest(m_ip));
+                result = m_echo->echo(request);
         } catch (...) {
             return; // the row keeps its value
         }
@@ -105,6 +107,7 @@ private:
     quint64 m_generation;
     int m_target;
     QString m_ip;
+    std::stop_token m_stop;
     bool m_started = false;
 };
 
@@ -215,6 +218,7 @@ void BatchProber::start()
     keepMinimumWorkers();
     ++m_generation;
     m_saidNoSocket = false;
+    m_inFlight = std::stop_source();
     m_targets.clear();
     std::vector<QString> ips;
     const LineTreeModel *model = m_window->vt1Model;
@@ -227,8 +231,10 @@ void BatchProber::start()
         m_stopFeeder = false;
     }
     m_feeder = QThread::create([this, echo = platform().icmp, generation = m_generation,
-                                ips = std::move(ips), pacing = m_pacingMs]() mutable {
-        pingthreadExecute(std::move(echo), generation, std::move(ips), pacing);
+                                ips = std::move(ips), pacing = m_pacingMs,
+                                inFlight = m_inFlight.get_token()]() mutable {
+        pingthreadExecute(std::move(echo), generation, std::move(ips), pacing,
+                          std::move(inFlight));
     });
     m_feeder->setObjectName(QStringLiteral("pingthread"));
     g_liveFeeders.fetch_add(1); // until the body returns
@@ -238,6 +244,9 @@ void BatchProber::start()
 void BatchProber::stop()
 {
     ++m_generation;
+    // Echoes in flight end now instead of holding their worker (and the window's close) for
+    // the rest of their time-out.
+    m_inFlight.request_stop();
     {
         const std::lock_guard lock(m_mutex);
         m_stopFeeder = true;
@@ -252,7 +261,8 @@ void BatchProber::stop()
 }
 
 void BatchProber::pingthreadExecute(std::shared_ptr<IcmpEcho> echo, quint64 generation,
-                                    std::vector<QString> targets, int pacingMs)
+                                    std::vector<QString> targets, int pacingMs,
+                                    std::stop_token inFlight)
 {
     using Clock = std::chrono::steady_clock;
     const auto pacing = std::chrono::milliseconds(pacingMs);
@@ -267,7 +277,7 @@ void BatchProber::pingthreadExecute(std::shared_ptr<IcmpEcho> echo, quint64 gene
             break;
         if (targets.empty())
             continue;
-        auto *task = new ProbeTask(this, echo, generation, int(row), targets[row]);
+        auto *task = new ProbeTask(this, echo, generation, int(row), targets[row], inFlight);
         handedOver(task);
         tp1.start(task);
         if (++row < targets.size())
@@ -300,10 +310,7 @@ void BatchProber::deliver(quint64 generation, int target, const ProbeOutcome &ou
     if (outcome.noSocket) {
         if (!m_saidNoSocket) {
             m_saidNoSocket = true;
-            const QString notice = NoIcmpMessage(Session().LanguageCode.load());
-            m_window->sb001->setText(notice);
-            // sb001 is hidden; the visible status line tells the user too.
-            m_window->statuslabel->setText(notice);
+            ShowNoIcmpNotice(m_window);
         }
         return;
     }

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 class QThread;
@@ -39,8 +40,8 @@ public:
     // GUI thread. Takes the rows of vt1 as they are now and starts the feeder, unless one
     // is still running.
     void start();
-    // GUI thread. Ends the feeder, discards queued tasks; replies still on their way
-    // change nothing.
+    // GUI thread. Ends the feeder, discards queued tasks and asks the echoes in flight to
+    // stop waiting; replies still on their way change nothing.
     void stop();
 
     int queuedTasks() const { return m_queued.load(); }
@@ -76,7 +77,7 @@ private:
     // Any thread.
     void post(ProbeEvent event);
     void pingthreadExecute(std::shared_ptr<IcmpEcho> echo, quint64 generation,
-                           std::vector<QString> targets, int pacingMs);
+                           std::vector<QString> targets, int pacingMs, std::stop_token inFlight);
     void deliver(quint64 generation, int target, const ProbeOutcome &outcome);
     void passDone(quint64 generation);
     void keepMinimumWorkers();
@@ -86,6 +87,8 @@ private:
     quint64 m_generation = 0;
     std::vector<QPersistentModelIndex> m_targets;
     bool m_saidNoSocket = false;
+    // Stops the echoes of the current start; each start gets a fresh one.
+    std::stop_source m_inFlight;
     bool m_warmedUp = false;
     int m_pacingMs = kFeederPacingMs;
     QThread *m_feeder = nullptr;
@@ -103,5 +106,8 @@ private:
 
 // The exit sequence: the feeder ends and queued probes are dropped.
 void StopBatchProbe(Tfrmmain *window);
+
+// The main window's status lines say that this process may not send ICMP.
+void ShowNoIcmpNotice(Tfrmmain *window);
 
 } // namespace voltari

@@ -34,8 +34,12 @@ ProbeOutcome ProbeOutcomeFor(const EchoResult &result, int languageCode)
         // Not the line's fault: marking it unreachable would mislead.
         out.noSocket = true;
         break;
+    case EchoStatus::Cancelled:
+        // Probing stopped while this echo waited: the row keeps its value.
+        break;
     case EchoStatus::TimedOut:
     case EchoStatus::Unreachable:
+    case EchoStatus::SendFailed:
     case EchoStatus::NameNotResolved:
         out.store = true;
         out.delay = NoReplyText(languageCode);

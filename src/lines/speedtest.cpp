@@ -1,5 +1,6 @@
 #include "lines/speedtest.h"
 
+#include "lines/probing.h"
 #include "service/linelist.h"
 #include "shell/language.h"
 #include "textweb/MYString.h"
@@ -32,7 +33,9 @@ std::optional<QString> SpeedTestResultLine(const QString &label, const EchoResul
 {
     switch (result.status) {
     case EchoStatus::NameNotResolved:
+    case EchoStatus::SendFailed:
     case EchoStatus::NoSocket:
+    case EchoStatus::Cancelled:
         return std::nullopt;
     case EchoStatus::TimedOut:
     case EchoStatus::Unreachable:
@@ -46,6 +49,13 @@ std::optional<QString> SpeedTestResultLine(const QString &label, const EchoResul
     if (ms <= 0)
         return QStringLiteral("%1:  time<1 ms").arg(label);
     return QStringLiteral("%1:  time=%2 ms").arg(label).arg(ms);
+}
+
+std::optional<QString> SpeedTestEndNotice(const EchoResult &result, int languageCode)
+{
+    if (result.status != EchoStatus::NoSocket)
+        return std::nullopt;
+    return NoIcmpMessage(languageCode);
 }
 
 QString SpeedTestTitle(int languageCode)

@@ -26,8 +26,11 @@ QString SpeedTestAddress(const QString &lineRecord);
 QString SpeedTestLabel(const QString &lineText);
 
 // The list line for one echo, or nothing when the echo could not be sent at all (a name
-// that does not resolve, no socket): that ends the test.
+// that does not resolve, a send error, no socket): that ends the test.
 std::optional<QString> SpeedTestResultLine(const QString &label, const EchoResult &result);
+// What the user is told when an echo ended the test for a reason that is not the line's:
+// this process may not send ICMP (the batch probe's notice). Nothing otherwise.
+std::optional<QString> SpeedTestEndNotice(const EchoResult &result, int languageCode);
 
 QString SpeedTestTitle(int languageCode);
 QString SpeedTestRetryCaption(int languageCode);

@@ -15,6 +15,9 @@ public:
     // Empty on failure (no key could be obtained).
     virtual QByteArray protect(const QByteArray &plain) = 0;
     virtual std::optional<QByteArray> unprotect(const QByteArray &protectedBytes) = 0;
+    // Whether the bytes have the shape protect() gives, whether or not they open now
+    // (another key, a locked keyring): such bytes are never anything but a protected secret.
+    virtual bool isProtectedForm(const QByteArray &bytes) const = 0;
 };
 
 } // namespace voltari

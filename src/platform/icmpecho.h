@@ -6,21 +6,28 @@
 
 #include <QtGlobal>
 
+#include <stop_token>
+
 namespace voltari {
 
 struct EchoRequest {
     QString host;         // a host name or a dotted IPv4 address
     int payloadSize = 56; // bytes of echo data
     int ttl = 64;
+    // The longest the whole echo may take, name resolution included.
     int timeoutMs = 4000;
+    // Ends the wait early (the echo gives Cancelled) when stop is requested.
+    std::stop_token stop{};
 };
 
 enum class EchoStatus {
     Reply,
     TimedOut,
-    Unreachable, // an ICMP error came back, or the route refused the send
-    NameNotResolved,
-    NoSocket, // this process may not send ICMP at all
+    Unreachable, // an ICMP error came back about the request
+    SendFailed,  // the request could not be sent (a route that refuses it, no route)
+    NameNotResolved, // also when resolving takes longer than the time-out
+    NoSocket,        // this process may not send ICMP at all
+    Cancelled,       // stop was requested while waiting
 };
 
 struct EchoResult {

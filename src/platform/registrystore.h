@@ -46,6 +46,11 @@ public:
                             std::uint32_t value) = 0;
     // False when the value did not exist.
     virtual bool deleteValue(RegistryHive hive, const QString &key, const QString &name) = 0;
+
+    // Stored hives that could not be read or understood and were kept under another name
+    // (the names they were kept under) since the last call; each is reported once, so the
+    // user can be told. The store then starts that hive empty instead of overwriting it.
+    virtual QStringList takeSetAsideHives() { return {}; }
 };
 
 } // namespace voltari

@@ -5,6 +5,7 @@
 #include "netcfg/routecatalogue.h"
 #include "service/Unit6.h"
 #include "service/credentials.h"
+#include "service/loginnotices.h"
 #include "service/loginpages.h"
 #include "service/loginsequence.h"
 #include "service/nodeinfo.h"
@@ -134,7 +135,8 @@ void Tfrmlogin::finishLogin(const QString &userName, const QString &password, co
     choices.languageIndex = lang->currentIndex();
     choices.userNameText = edt_user->text();
     choices.passwordText = edt_pass->text();
-    WriteLoginPreferences(choices);
+    if (WriteLoginPreferences(choices) == PreferencesSaved::WithoutPassword)
+        showLoginMessage(PasswordNotRememberedMessage(languageCode()));
 
     LoadLoginLineCatalogue();
     if (const auto modes = LoadOfferedRouteModes(); modes && main) {

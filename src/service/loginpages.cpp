@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/registrystore.h"
 #include "service/endpoints.h"
+#include "service/loginnotices.h"
 #include "textweb/MYString.h"
 
 namespace voltari {
@@ -55,16 +56,24 @@ LoginPreferences ReadLoginPreferences()
     }
 }
 
-bool WriteLoginPreferences(const LoginChoices &choices)
+PreferencesSaved WriteLoginPreferences(const LoginChoices &choices)
 {
     const auto protection = platform().protection;
     if (!protection)
-        return false;
+        return PreferencesSaved::Failed;
     try {
         return SaveLoginPreferences(*NewStrings4(), *protection, choices);
     } catch (const RegistryError &) {
-        return false;
+        return PreferencesSaved::Failed;
     }
+}
+
+std::optional<LoginMessage> TakeSettingsSetAsideMessage(int languageCode)
+{
+    const auto registry = platform().registry;
+    if (!registry)
+        return std::nullopt;
+    return SettingsSetAsideMessage(*registry, languageCode);
 }
 
 } // namespace voltari

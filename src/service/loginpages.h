@@ -3,9 +3,12 @@
 // Pages the login window shows in its banner or opens in the user's browser, and the
 // remembered preferences it reads and writes through the platform's registry.
 
+#include "service/loginsequence.h"
 #include "shell/loginprefs.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace voltari {
 
@@ -20,7 +23,9 @@ QString ServiceChatUrl();
 // The preferences through the installed platform; a missing or failing registry gives
 // the defaults (empty boxes, no stored language).
 LoginPreferences ReadLoginPreferences();
-// Errors are swallowed; returns whether everything was written.
-bool WriteLoginPreferences(const LoginChoices &choices);
+// Errors are swallowed; a missing registry or protection counts as a failure.
+PreferencesSaved WriteLoginPreferences(const LoginChoices &choices);
+// The installed registry's set-aside hives as a message, once.
+std::optional<LoginMessage> TakeSettingsSetAsideMessage(int languageCode);
 
 } // namespace voltari

@@ -7,6 +7,7 @@
 #include "shell/browserview.h"
 #include "shell/language.h"
 #include "shell/messagebox.h"
+#include "shell/pas_comm.h"
 #include "textweb/codecs.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace voltari {
@@ -198,6 +200,13 @@ void Tfrmlogin::showEvent(QShowEvent *event)
 void Tfrmlogin::FormShow()
 {
     wb1->setUrl(QUrl(LoginBannerUrl()));
+    QTimer::singleShot(0, this, &Tfrmlogin::showSettingsNotice);
+}
+
+void Tfrmlogin::showSettingsNotice()
+{
+    if (const auto notice = TakeSettingsSetAsideMessage(Session().LanguageCode.load()))
+        showLoginMessage(*notice);
 }
 
 bool Tfrmlogin::eventFilter(QObject *watched, QEvent *event)

@@ -70,6 +70,8 @@ private:
     void createControls();
     void wireHandlers();
     void showLoginMessage(const LoginMessage &message);
+    // Stored settings that had to be set aside are told once, over the shown window.
+    void showSettingsNotice();
     void setStatusText(const QString &text);
     // The success steps after the user check: session, main window, preferences, catalogues.
     void finishLogin(const QString &userName, const QString &password, const QString &reply);

@@ -25,6 +25,10 @@ QString UnprotectPassword(DataProtection &protection, const QString &stored)
     if (decoded) {
         if (const auto plain = protection.unprotect(*decoded))
             return QString::fromUtf8(*plain);
+        // Sealed by us with a key we no longer have (or cannot reach now): the text is
+        // not the password.
+        if (protection.isProtectedForm(*decoded))
+            return QString();
     }
     return stored;
 }
@@ -57,8 +61,8 @@ LoginPreferences LoadLoginPreferences(Istrings4 &registry, DataProtection &prote
     return prefs;
 }
 
-bool SaveLoginPreferences(Istrings4 &registry, DataProtection &protection,
-                          const LoginChoices &choices)
+PreferencesSaved SaveLoginPreferences(Istrings4 &registry, DataProtection &protection,
+                                      const LoginChoices &choices)
 {
     try {
         registry.SetRootKey(RegistryHive::CurrentUser);
@@ -72,16 +76,19 @@ bool SaveLoginPreferences(Istrings4 &registry, DataProtection &protection,
         if (choices.savePassword) {
             registry.SetValueName(QStringLiteral("username"));
             registry.WriteStringValue(choices.userNameText);
-            // Never fall back to the clear text: without protection nothing is remembered.
+            // Never fall back to the clear text: without protection nothing is remembered,
+            // and the previous account's password must not stay beside the new name.
             const QString sealed = ProtectPassword(protection, choices.passwordText);
-            if (sealed.isEmpty() && !choices.passwordText.isEmpty())
-                return false;
+            if (sealed.isEmpty() && !choices.passwordText.isEmpty()) {
+                registry.DeleteValue(QStringLiteral("password"));
+                return PreferencesSaved::WithoutPassword;
+            }
             registry.SetValueName(QStringLiteral("password"));
             registry.WriteStringValue(sealed);
         }
-        return true;
+        return PreferencesSaved::All;
     } catch (const RegistryError &) {
-        return false;
+        return PreferencesSaved::Failed;
     }
 }
 

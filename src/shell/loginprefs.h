@@ -33,12 +33,22 @@ struct LoginChoices {
     QString passwordText;       // the box text as typed
 };
 
-// Written at a successful login. Errors are swallowed; returns whether all was written.
-bool SaveLoginPreferences(Istrings4 &registry, DataProtection &protection, const LoginChoices &choices);
+enum class PreferencesSaved {
+    All,
+    // The password could not be protected: it is not remembered, and the value of an earlier
+    // login was removed so that it does not stay beside the new user name.
+    WithoutPassword,
+    Failed, // the registry refused; what was written before the error stays
+};
+
+// Written at a successful login. Errors are swallowed.
+PreferencesSaved SaveLoginPreferences(Istrings4 &registry, DataProtection &protection,
+                                      const LoginChoices &choices);
 
 // Base64 of the protected UTF-8 bytes; empty when protection is unavailable.
 QString ProtectPassword(DataProtection &protection, const QString &password);
-// A value that does not unprotect is a plain-text value from an earlier installation.
+// A value that does not unprotect is a plain-text value from an earlier installation, unless
+// it is in the protected form: then it is ours but cannot be opened now, and gives nothing.
 QString UnprotectPassword(DataProtection &protection, const QString &stored);
 
 } // namespace voltari

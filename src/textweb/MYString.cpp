@@ -169,6 +169,11 @@ bool strings4::ValueExists(const QString &name)
     return f_reg.valueExists(f_root, f_openPath, name);
 }
 
+bool strings4::DeleteValue(const QString &name)
+{
+    return f_reg.deleteValue(f_root, f_openPath, name);
+}
+
 std::shared_ptr<Istrings> NewStrings()
 {
     return std::make_shared<strings>();

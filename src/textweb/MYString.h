@@ -58,6 +58,8 @@ public:
     // Missing value: false; DWORD other than 0: true.
     virtual bool ReadBoolValue() = 0;
     virtual bool ValueExists(const QString &name) = 0;
+    // Removes a value of the open key; false when it did not exist.
+    virtual bool DeleteValue(const QString &name) = 0;
 };
 
 class strings : public virtual Istrings {
@@ -90,6 +92,7 @@ public:
     QString ReadStringValue(bool store) override;
     bool ReadBoolValue() override;
     bool ValueExists(const QString &name) override;
+    bool DeleteValue(const QString &name) override;
 
 private:
     RegistryStore &f_reg;

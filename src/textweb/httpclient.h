@@ -7,6 +7,11 @@
 
 namespace voltari {
 
+// Longest wait for a connection to be made (name resolution included) before a request
+// fails: a host that drops everything costs this much and no more, not the kernel's two
+// minutes of SYN retries. Four SYNs go out meanwhile (after 0, 1, 3 and 7 s).
+inline constexpr int kHttpConnectTimeoutMs = 15000;
+
 // One blocking HTTP request on a fresh connection. Shared by the GET of the helper
 // object and the form POSTs of the service exchanges.
 struct HttpRequest {
@@ -17,6 +22,7 @@ struct HttpRequest {
     QByteArray contentType;      // sent only when a body is sent
     QByteArray body;             // POST only
     int readTimeoutMs = 30000;   // longest wait for the next bytes, connect excluded
+    int connectTimeoutMs = kHttpConnectTimeoutMs; // for every connection, redirects too
     qint64 maxBodyBytes = qint64{8} * 1024 * 1024;
     bool followRedirects = true; // to http and https only
 };
@@ -26,7 +32,7 @@ enum class HttpFailure {
     BadUrl,        // not http/https or malformed
     Resolve,
     Connect,
-    Timeout,       // no bytes for readTimeoutMs
+    Timeout,       // no connection within connectTimeoutMs, or no bytes for readTimeoutMs
     TooLarge,      // body over maxBodyBytes
     Redirect,      // too many redirects or to a scheme other than http/https
     Transport,     // reset, protocol error and the rest

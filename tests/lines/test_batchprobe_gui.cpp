@@ -32,6 +32,15 @@ class BatchProbe : public test::MainWindowTest {
 protected:
     void useEcho(std::shared_ptr<IcmpEcho> echo) { platform().icmp = std::move(echo); }
 
+    // Lines lo1..loN on 127.0.0.1..N.
+    void loadLoopbackLines(int count)
+    {
+        QString ini = u"[Test]\r\n"_s;
+        for (int i = 1; i <= count; ++i)
+            ini += line(u"lo%1"_s.arg(i), u"127.0.0.%1"_s.arg(i));
+        loadCatalogue(ini);
+    }
+
     bool allRowsProbed() const
     {
         for (const ps &row : frm->vt1Model->rows())
@@ -108,10 +117,7 @@ TEST_F(BatchProbe, LoopbackLinesGetDelaysAndUnresolvableNamesSortLast)
 
 TEST_F(BatchProbe, PauseDiscardsQueuedTasksAndLateRepliesChangeNothing)
 {
-    QString ini = u"[Test]\r\n"_s;
-    for (int i = 1; i <= 6; ++i)
-        ini += line(u"lo%1"_s.arg(i), u"127.0.0.%1"_s.arg(i));
-    loadCatalogue(ini);
+    loadLoopbackLines(6);
     // Replies held back until the test releases them: 500 ms, shown as 450.
     auto echo = std::make_shared<test::FakeIcmpEcho>([](const EchoRequest &) {
         return EchoResult{EchoStatus::Reply, 500'000};
@@ -141,23 +147,35 @@ TEST_F(BatchProbe, PauseDiscardsQueuedTasksAndLateRepliesChangeNothing)
 TEST_F(BatchProbe, RepliesForAnEarlierLoadOfTheAreaChangeNothing)
 {
     loadCatalogue(u"[Test]\r\n"_s + line(u"a"_s, u"127.0.0.1"_s) + line(u"b"_s, u"127.0.0.2"_s));
-    std::atomic<int> phase{0};
-    auto echo = std::make_shared<test::FakeIcmpEcho>([&phase](const EchoRequest &) {
-        // Probes of the first run answer 500 ms (450), later ones 10 ms (9).
-        return EchoResult{EchoStatus::Reply, phase.load() == 0 ? 500'000 : 10'000};
+    // The first run's replies (500 ms, shown as 450) arrive only after the area was loaded
+    // anew and probing started again; the second run's (10 ms, shown as 9) are held until
+    // the test has looked, so nothing can cover a stale reply up.
+    auto early = std::make_shared<test::FakeIcmpEcho>([](const EchoRequest &) {
+        return EchoResult{EchoStatus::Reply, 500'000};
     });
-    echo->close();
-    useEcho(echo);
+    auto later = std::make_shared<test::FakeIcmpEcho>([](const EchoRequest &) {
+        return EchoResult{EchoStatus::Reply, 10'000};
+    });
+    early->close();
+    later->close();
+    useEcho(early);
     Tfrmmain &w = openMain();
     QTest::mouseClick(w.btn_speed, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return echo->waiting() >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early->waiting() >= 2; }, 3000));
     QTest::mouseClick(w.btn_speed, Qt::LeftButton);
     w.AreaTxt2Change(); // the rows are built anew
-    phase = 1;
+    useEcho(later);
     QTest::mouseClick(w.btn_speed, Qt::LeftButton);
-    echo->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->waiting() >= 1; }, 3000));
+
+    early->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early->waiting() == 0; }, 3000));
+    QTest::qWait(300); // the stale results are posted right away; let them be applied
+    for (const ps &row : w.vt1Model->rows())
+        EXPECT_EQ(row.delay, QString::fromUtf16(kDelayNotMeasured)) << row.name.toStdString();
+
+    later->open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return allRowsProbed(); }, 5000));
-    QTest::qWait(200);
     for (const ps &row : w.vt1Model->rows())
         EXPECT_EQ(row.delay, u"9"_s) << row.name.toStdString();
     QTest::mouseClick(w.btn_speed, Qt::LeftButton);
@@ -230,6 +248,32 @@ TEST_F(BatchProbe, ClosingTheWindowStopsProbing)
     EXPECT_EQ(BatchProber::liveFeeders(), 0);
     EXPECT_EQ(BatchProber::find(&w)->queuedTasks(), 0);
     EXPECT_FALSE(w.Timer1->isActive());
+}
+
+TEST_F(BatchProbe, ClosingTheWindowEndsTheEchoesInFlight)
+{
+    loadLoopbackLines(6);
+    // Echoes that would wait until released, as a silent line holds a worker for 4 s.
+    auto echo = std::make_shared<test::FakeIcmpEcho>([](const EchoRequest &) {
+        return EchoResult{EchoStatus::TimedOut, 0};
+    });
+    echo->close();
+    echo->heedStop();
+    useEcho(echo);
+    Tfrmmain &w = openMain();
+    QTest::mouseClick(w.btn_speed, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return echo->waiting() >= 3; }, 3000));
+
+    w.FormClose();
+    const bool released = QTest::qWaitFor([&] { return echo->waiting() == 0; }, 3000);
+    const int stopped = echo->stopped();
+    echo->open(); // lets the window go even when the close did not end them
+    EXPECT_TRUE(released);
+    EXPECT_GE(stopped, 3);
+    QCoreApplication::processEvents();
+    for (const ps &row : w.vt1Model->rows())
+        EXPECT_EQ(row.delay, QString::fromUtf16(kDelayNotMeasured));
+    frm.reset();
 }
 
 TEST_F(BatchProbe, ShownDelayIsNinetyPercentOfTheRoundTrip)

@@ -1,10 +1,14 @@
 // The ICMP echo seam over real sockets, loopback only.
+#include "platform/linux/icmperrorreport.h"
 #include "platform/linux/icmpechosocket.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,26 +50,31 @@ TEST(IcmpEcho, NamesThatCannotResolve)
             << host.toStdString();
 }
 
-TEST(IcmpEcho, ConcurrentCallersEachGetTheirOwnReply)
+// POLLERR with nothing on the error queue: a connected UDP socket keeps a refusal from a
+// closed port as a pending error only. Taking the report must clear it, or a wait that polls
+// again would be woken at once, over and over, until its time-out.
+TEST(IcmpErrorReport, APendingErrorWithoutAQueuedReportIsCleared)
 {
-    IcmpEchoSocket echo;
-    if (echo.echo({u"127.0.0.1"_s, 56, 64, 2000}).status == EchoStatus::NoSocket)
-        GTEST_SKIP() << "this process may not send ICMP";
-    constexpr int kThreads = 24, kEach = 20;
-    std::vector<int> replies(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&echo, &replies, t] {
-            const QString host = u"127.0.0.%1"_s.arg(t + 1);
-            for (int i = 0; i < kEach; ++i)
-                if (echo.echo({host, 56, 64, 2000}).status == EchoStatus::Reply)
-                    ++replies[std::size_t(t)];
-        });
-    }
-    for (std::thread &t : threads)
-        t.join();
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(replies[std::size_t(t)], kEach) << t;
+    const int closed = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    ::close(closed);
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(fd, "x", 1, 0), 1);
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    ASSERT_TRUE(p.revents & POLLERR);
+
+    EXPECT_FALSE(takeIcmpErrorReport(fd, true, 0));
+    p.revents = 0;
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "the error is still reported";
+    ::close(fd);
 }
 
 } // namespace

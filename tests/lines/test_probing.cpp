@@ -41,8 +41,8 @@ TEST(Probing, OutcomeByStatusAndLanguage)
         EXPECT_TRUE(reply.store);
         EXPECT_EQ(reply.delay, u"42"_s);
         EXPECT_FALSE(reply.lost);
-        for (EchoStatus silent :
-             {EchoStatus::TimedOut, EchoStatus::Unreachable, EchoStatus::NameNotResolved}) {
+        for (EchoStatus silent : {EchoStatus::TimedOut, EchoStatus::Unreachable,
+                                  EchoStatus::SendFailed, EchoStatus::NameNotResolved}) {
             const ProbeOutcome o = ProbeOutcomeFor({silent, 0}, language);
             EXPECT_TRUE(o.store);
             EXPECT_TRUE(o.lost);
@@ -53,6 +53,11 @@ TEST(Probing, OutcomeByStatusAndLanguage)
         EXPECT_FALSE(none.store);
         EXPECT_FALSE(none.lost);
         EXPECT_TRUE(none.noSocket);
+        // Nor when probing stopped while the echo waited.
+        const ProbeOutcome stopped = ProbeOutcomeFor({EchoStatus::Cancelled, 0}, language);
+        EXPECT_FALSE(stopped.store);
+        EXPECT_FALSE(stopped.lost);
+        EXPECT_FALSE(stopped.noSocket);
     }
 }
 
@@ -84,11 +89,27 @@ TEST(SpeedTest, ResultLines)
         {{EchoStatus::Reply, 1'000'000}, u"Request timed out."_s},
         {{EchoStatus::TimedOut, 0}, u"Request timed out."_s},
         {{EchoStatus::Unreachable, 0}, u"Request timed out."_s},
+        // These end the test.
         {{EchoStatus::NameNotResolved, 0}, std::nullopt},
+        {{EchoStatus::SendFailed, 0}, std::nullopt},
         {{EchoStatus::NoSocket, 0}, std::nullopt},
+        {{EchoStatus::Cancelled, 0}, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SpeedTestResultLine(u"A"_s, c.result), c.line) << c.result.rttMicros;
+        EXPECT_EQ(SpeedTestResultLine(u"A"_s, c.result), c.line)
+            << int(c.result.status) << " " << c.result.rttMicros;
+}
+
+TEST(SpeedTest, OnlyAMissingIcmpPermissionIsToldAsANotice)
+{
+    for (int language = 0; language <= 3; ++language)
+        EXPECT_EQ(SpeedTestEndNotice({EchoStatus::NoSocket, 0}, language),
+                  NoIcmpMessage(language));
+    for (EchoStatus status : {EchoStatus::Reply, EchoStatus::TimedOut, EchoStatus::Unreachable,
+                              EchoStatus::SendFailed, EchoStatus::NameNotResolved,
+                              EchoStatus::Cancelled})
+        EXPECT_EQ(SpeedTestEndNotice({status, 0}, LanguageEnglish), std::nullopt)
+            << int(status);
 }
 
 TEST(SpeedTest, LabelIsTheTextUpToTheFirstComma)

@@ -2,6 +2,7 @@
 #include "backend/obscure.h"
 #include "lines/Unit1.h"
 #include "lines/fakeicmpecho.h"
+#include "lines/probing.h"
 #include "lines/speedtest.h"
 #include "platform/linux/icmpechosocket.h"
 #include "shell/language.h"
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -103,6 +105,40 @@ TEST_F(SpeedTestWindow, AnUnresolvableNameEndsTheTestAtOnce)
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(lines(*form).isEmpty());
     EXPECT_TRUE(w.cesu->isEnabled());
+}
+
+TEST_F(SpeedTestWindow, ASendErrorEndsTheTest)
+{
+    int call = 0;
+    auto echo = std::make_shared<test::FakeIcmpEcho>([&call](const EchoRequest &) {
+        return call++ == 1 ? EchoResult{EchoStatus::SendFailed, 0}
+                           : EchoResult{EchoStatus::Reply, 12'000};
+    });
+    platform().icmp = echo;
+    Tfrmmain &w = openMain();
+    EXPECT_EQ(lines(*runOn(w, 0)), QStringList{u"HK1:  time=12 ms"_s});
+    EXPECT_EQ(echo->calls(), 2);
+    EXPECT_TRUE(w.cesu->isEnabled());
+}
+
+TEST_F(SpeedTestWindow, WithoutIcmpPermissionItShowsTheBatchProbesNotice)
+{
+    for (int language : {LanguageSimplified, LanguageEnglish, LanguageTraditional}) {
+        SCOPED_TRACE(language);
+        Session().LanguageCode = language;
+        auto echo = std::make_shared<test::FakeIcmpEcho>([](const EchoRequest &) {
+            return EchoResult{EchoStatus::NoSocket, 0};
+        });
+        platform().icmp = echo;
+        Tfrmmain &w = openMain();
+        TForm1 *form = runOn(w, 0);
+        EXPECT_EQ(lines(*form), QStringList{NoIcmpMessage(language)});
+        EXPECT_EQ(w.statuslabel->text(), NoIcmpMessage(language));
+        EXPECT_EQ(w.sb001->text(), NoIcmpMessage(language));
+        EXPECT_EQ(echo->calls(), 1);
+        EXPECT_TRUE(w.cesu->isEnabled());
+        frm.reset();
+    }
 }
 
 TEST_F(SpeedTestWindow, RowMenuOpensItAndCaptionsFollowTheLanguage)

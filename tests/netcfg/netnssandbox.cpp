@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -91,6 +92,62 @@ NetnsSandbox::~NetnsSandbox()
         qFatal("cannot return to the original network namespace");
     if (m_original >= 0)
         ::close(m_original);
+    if (m_router >= 0)
+        ::close(m_router);
+}
+
+namespace {
+
+bool writeSysctl(const char *path, const char *value)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, value, std::strlen(value)) > 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool NetnsSandbox::addRouter(const QList<QStringList> &routerRoutes)
+{
+    if (!m_ready || m_router >= 0)
+        return false;
+    // A thread makes the namespace; the open file keeps it after the thread is gone.
+    std::thread([this] {
+        if (::unshare(CLONE_NEWNET) == 0)
+            m_router = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    }).join();
+    const int lan = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (m_router < 0 || lan < 0) {
+        if (lan >= 0)
+            ::close(lan);
+        m_failure = u"cannot make the router's namespace"_s;
+        return false;
+    }
+    const QString routerPath = u"/proc/%1/fd/%2"_s.arg(::getpid()).arg(m_router);
+    // The gateway's permanent neighbour entry names this MAC already.
+    bool ok = ip({u"link"_s, u"set"_s, u"v1"_s, u"address"_s, u"02:00:00:00:00:01"_s}) &&
+              ip({u"link"_s, u"set"_s, u"v1"_s, u"netns"_s, routerPath});
+    if (ok && ::setns(m_router, CLONE_NEWNET) == 0) {
+        const QString gateway = QString::fromLatin1(kGateway) + u"/24"_s;
+        ok = ip({u"link"_s, u"set"_s, u"lo"_s, u"up"_s}) &&
+             ip({u"addr"_s, u"add"_s, gateway, u"dev"_s, u"v1"_s}) &&
+             ip({u"link"_s, u"set"_s, u"v1"_s, u"up"_s}) &&
+             writeSysctl("/proc/sys/net/ipv4/ip_forward", "1\n") &&
+             writeSysctl("/proc/sys/net/ipv4/icmp_ratelimit", "0\n");
+        for (const QStringList &route : routerRoutes)
+            ok = ok && ip(QStringList{u"route"_s, u"add"_s} + route);
+        if (::setns(lan, CLONE_NEWNET) != 0)
+            qFatal("cannot return to the sandbox's namespace");
+    } else {
+        ok = false;
+    }
+    ::close(lan);
+    if (!ok)
+        m_failure = u"cannot set up the router"_s;
+    return ok;
 }
 
 bool NetnsSandbox::ip(const QStringList &args, QString *output)

@@ -27,6 +27,12 @@ public:
 
     // Runs `ip` with the arguments (no shell) inside the namespace; true on exit code 0.
     bool ip(const QStringList &args, QString *output = nullptr);
+
+    // Makes the gateway a real router in a second namespace of its own, behind the LAN:
+    // v1 moves there with the gateway's address and MAC, forwarding on and ICMP errors
+    // not rate-limited. routerRoutes are `ip route add` arguments run there (a "prohibit"
+    // route makes it answer with ICMP errors). The router goes with the sandbox.
+    bool addRouter(const QList<QStringList> &routerRoutes);
     // The main IPv4 table as `ip` prints it, one sorted line per route.
     QStringList mainTable();
 
@@ -34,6 +40,7 @@ private:
     bool setUpLan();
 
     int m_original = -1;
+    int m_router = -1;
     bool m_entered = false;
     bool m_ready = false;
     quint32 m_lanIndex = 0;

@@ -1,10 +1,12 @@
 #include "envguard.h"
 #include "platform/linux/jsonregistrystore.h"
+#include "support/privatemounts.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,7 +128,16 @@ TEST_F(RegistryFilesTest, TwoStoresSeeEachOthersWrites)
     EXPECT_FALSE(other.keyExists(HKCU, QStringLiteral("K")));
 }
 
-TEST_F(RegistryFilesTest, DamagedFileReadsEmptyWarnsOnceAndStaysUntilAWrite)
+// The files of the hive's folder that keep an unusable hive, by reason.
+QStringList keptAside(const QString &hivePath, const QString &why)
+{
+    const QFileInfo hive(hivePath);
+    return QDir(hive.absolutePath())
+        .entryList({hive.fileName() + QLatin1Char('.') + why + QStringLiteral("-*")},
+                   QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+TEST_F(RegistryFilesTest, DamagedFileIsKeptAsideToldOnceAndTheHiveStartsEmpty)
 {
     const QByteArray cases[] = {
         QByteArray("\x00\xff\xfe garbage \x01", 14),
@@ -143,6 +154,8 @@ TEST_F(RegistryFilesTest, DamagedFileReadsEmptyWarnsOnceAndStaysUntilAWrite)
         QByteArray("{\"format\": 1, \"root\": {\"keys\": {\"A\\\\B\": {}}}}"),
         QByteArray("{\"format\": 1, \"root\": {\"keys\": {\"A\": {\"keys\": 3}}}}"),
     };
+    const QRegularExpression keptName(
+        QStringLiteral("^user\\.json\\.damaged-\\d{8}T\\d{6}Z(-\\d+)?$"));
     int index = 0;
     for (const QByteArray &damaged : cases) {
         SCOPED_TRACE(index++);
@@ -159,37 +172,93 @@ TEST_F(RegistryFilesTest, DamagedFileReadsEmptyWarnsOnceAndStaysUntilAWrite)
         EXPECT_THROW(s.readString(HKCU, QString(), QStringLiteral("x")), RegistryError);
         EXPECT_FALSE(s.deleteValue(HKCU, QString(), QStringLiteral("x")));
         EXPECT_EQ(warnings.count(), 1);
-        EXPECT_EQ(fileBytes(path), damaged);
         EXPECT_TRUE(s.keyExists(HKLM, QString()));
         EXPECT_EQ(warnings.count(), 1) << "the machine hive is not affected";
 
+        // The damaged file keeps its bytes under a name that says when and why.
+        const QStringList kept = keptAside(path, QStringLiteral("damaged"));
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(keptName.match(kept.first()).hasMatch()) << kept.first().toStdString();
+        const QString keptPath = QFileInfo(path).absolutePath() + QLatin1Char('/') + kept.first();
+        EXPECT_EQ(fileBytes(keptPath), damaged);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(s.takeSetAsideHives(), QStringList{keptPath});
+        EXPECT_TRUE(s.takeSetAsideHives().isEmpty()) << "reported once";
+
         s.writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("fresh"));
-        EXPECT_NE(fileBytes(path), damaged);
         EXPECT_EQ(JsonRegistryStore(reg.userDir(), reg.machineDir())
                       .readString(HKCU, QString(), QStringLiteral("x")),
                   QStringLiteral("fresh"));
+        EXPECT_EQ(fileBytes(keptPath), damaged) << "a write never touches the kept file";
         EXPECT_EQ(warnings.count(), 1);
     }
 }
 
-TEST_F(RegistryFilesTest, UnreadableFileReadsEmptyAndWarnsOnce)
+TEST_F(RegistryFilesTest, ADamagedFileFoundBeforeUseIsReportedToo)
 {
-    store().writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("1"));
+    putFile(store().hiveFilePath(HKLM), "not json");
+    putFile(store().hiveFilePath(HKCU), "{\"format\": 1, \"root\": {}}");
+    const QStringList reported = store().takeSetAsideHives();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().startsWith(store().hiveFilePath(HKLM) +
+                                            QStringLiteral(".damaged-")));
+    EXPECT_EQ(fileBytes(reported.first()), QByteArray("not json"));
+    EXPECT_TRUE(QFile::exists(store().hiveFilePath(HKCU)));
+}
+
+TEST_F(RegistryFilesTest, TwoDamagedVersionsInOneSecondAreBothKept)
+{
+    putFile(store().hiveFilePath(HKCU), "first");
+    EXPECT_FALSE(store().keyExists(HKCU, QStringLiteral("A")));
+    putFile(store().hiveFilePath(HKCU), "second");
+    EXPECT_FALSE(store().keyExists(HKCU, QStringLiteral("A")));
+    const QStringList reported = store().takeSetAsideHives();
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_NE(reported[0], reported[1]);
+    EXPECT_EQ(fileBytes(reported[0]), QByteArray("first"));
+    EXPECT_EQ(fileBytes(reported[1]), QByteArray("second"));
+}
+
+TEST_F(RegistryFilesTest, UnreadableFileIsKeptAsideAndTheHiveStartsEmpty)
+{
+    // A folder in the hive's place cannot be read by anyone, root included.
     const QString path = store().hiveFilePath(HKCU);
-    const QByteArray before = fileBytes(path);
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
-    JsonRegistryStore fresh(m_reg.userDir(), m_reg.machineDir());
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly)) {
-        ::chmod(QFile::encodeName(path).constData(), 0600);
-        GTEST_SKIP() << "file permissions do not apply to this user";
-    }
+    putFile(path + QStringLiteral("/inside"), "kept");
     WarningCounter warnings;
-    EXPECT_FALSE(fresh.valueExists(HKCU, QString(), QStringLiteral("x")));
-    EXPECT_FALSE(fresh.valueExists(HKCU, QString(), QStringLiteral("x")));
+    EXPECT_FALSE(store().valueExists(HKCU, QString(), QStringLiteral("x")));
+    EXPECT_FALSE(store().valueExists(HKCU, QString(), QStringLiteral("x")));
     EXPECT_EQ(warnings.count(), 1);
-    ::chmod(QFile::encodeName(path).constData(), 0600);
+    const QStringList kept = keptAside(path, QStringLiteral("unreadable"));
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = QFileInfo(path).absolutePath() + QLatin1Char('/') + kept.first();
+    EXPECT_EQ(fileBytes(keptPath + QStringLiteral("/inside")), QByteArray("kept"));
+    EXPECT_EQ(store().takeSetAsideHives(), QStringList{keptPath});
+
+    store().writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(fileBytes(keptPath + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+TEST_F(RegistryFilesTest, DamagedFileThatCannotBeMovedIsNeitherWrittenOverNorReported)
+{
+    const QString path = store().hiveFilePath(HKCU);
+    putFile(path, "damaged");
+    const QByteArray before = fileBytes(path);
+    {
+        test::PrivateMounts mounts;
+        VOLTARI_REQUIRE_MOUNTS(mounts);
+        ASSERT_TRUE(mounts.makeReadOnly(m_reg.userDir())) << mounts.failure().toStdString();
+        JsonRegistryStore stuck(m_reg.userDir(), m_reg.machineDir());
+        WarningCounter warnings;
+        EXPECT_FALSE(stuck.keyExists(HKCU, QStringLiteral("A")));
+        EXPECT_EQ(warnings.count(), 1);
+        EXPECT_THROW(stuck.createKey(HKCU, QStringLiteral("A")), RegistryError);
+        EXPECT_THROW(stuck.writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("1")),
+                     RegistryError);
+        EXPECT_TRUE(stuck.takeSetAsideHives().isEmpty());
+    }
     EXPECT_EQ(fileBytes(path), before);
+    EXPECT_TRUE(keptAside(path, QStringLiteral("damaged")).isEmpty());
 }
 
 TEST_F(RegistryFilesTest, WritesAreAtomicAndPrivate)
@@ -217,17 +286,18 @@ TEST_F(RegistryFilesTest, FailedWriteThrowsAndKeepsFileAndMemory)
     store().writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("old"));
     const QString path = store().hiveFilePath(HKCU);
     const QByteArray before = fileBytes(path);
-    ASSERT_EQ(::chmod(QFile::encodeName(m_reg.userDir()).constData(), 0500), 0);
-    if (permissionsAreIgnored(m_reg.userDir())) {
-        ::chmod(QFile::encodeName(m_reg.userDir()).constData(), 0700);
-        GTEST_SKIP() << "folder permissions do not apply to this user";
+    {
+        // A read-only folder stops root too.
+        test::PrivateMounts mounts;
+        VOLTARI_REQUIRE_MOUNTS(mounts);
+        ASSERT_TRUE(mounts.makeReadOnly(m_reg.userDir())) << mounts.failure().toStdString();
+        EXPECT_THROW(
+            store().writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("new")),
+            RegistryError);
+        EXPECT_THROW(store().createKey(HKCU, QStringLiteral("K")), RegistryError);
+        EXPECT_EQ(store().readString(HKCU, QString(), QStringLiteral("x")), QStringLiteral("old"));
+        EXPECT_FALSE(store().keyExists(HKCU, QStringLiteral("K")));
     }
-    EXPECT_THROW(store().writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("new")),
-                 RegistryError);
-    EXPECT_THROW(store().createKey(HKCU, QStringLiteral("K")), RegistryError);
-    EXPECT_EQ(store().readString(HKCU, QString(), QStringLiteral("x")), QStringLiteral("old"));
-    EXPECT_FALSE(store().keyExists(HKCU, QStringLiteral("K")));
-    ::chmod(QFile::encodeName(m_reg.userDir()).constData(), 0700);
     EXPECT_EQ(fileBytes(path), before);
 }
 

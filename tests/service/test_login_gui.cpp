@@ -1,7 +1,10 @@
 // The login window against the reference back end: every way a login can end.
 #include "loginguitest.h"
 
+#include "platform/linux/jsonregistrystore.h"
+#include "platform/linux/sodiumdataprotection.h"
 #include "service/credentials.h"
+#include "service/loginnotices.h"
 #include "service/loginpages.h"
 #include "service/pas_frmlogin.h"
 #include "shell/pas_comm.h"
@@ -11,6 +14,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -319,6 +325,68 @@ TEST_F(LoginGui, SuccessFillsTheSessionSavesThePreferencesAndLoadsTheCatalogues)
         items << m.routetype->itemText(i);
     EXPECT_EQ(items, modes);
     EXPECT_EQ(m.routetype->currentIndex(), 0);
+}
+
+TEST_F(LoginGui, UnreadableSettingsAreKeptAsideAndToldOnce)
+{
+    const QString hive = registry->hiveFilePath(RegistryHive::CurrentUser);
+    const QByteArray damaged("{\"format\": 1, \"root\": {\"keys\": {\"Software\"");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(hive).absolutePath()));
+    {
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    mainWindow();
+    auto w = openLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modals->boxes.empty(); }, 3000));
+    const QStringList kept = QDir(QFileInfo(hive).absolutePath())
+                                 .entryList({u"user.json.damaged-*"_s}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = QFileInfo(hive).absolutePath() + u'/' + kept.first();
+    EXPECT_EQ(modals->boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(modals->boxes[0].title, kTitle);
+    EXPECT_TRUE(modals->boxes[0].text.contains(keptPath)) << modals->boxes[0].text.toStdString();
+
+    // The next window has nothing more to say, and a login starts the settings afresh.
+    w.reset();
+    auto again = openLogin();
+    again->chkpass->setChecked(true);
+    login(*again, u"demo"_s, u"demo123"_s);
+    EXPECT_EQ(again->result(), QDialog::Accepted);
+    EXPECT_EQ(modals->boxes.size(), 1u);
+    EXPECT_EQ(userString(u"username"_s), u"demo"_s);
+    QFile keptFile(keptPath);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+}
+
+TEST_F(LoginGui, APasswordThatCannotBeProtectedIsNotRememberedAndTheUserIsTold)
+{
+    putUserDWord(u"savepassword"_s, 1);
+    putUserString(u"username"_s, u"olduser"_s);
+    putUserString(u"password"_s, ProtectPassword(*platform().protection, u"old-password"_s));
+    // From here on no key can be had (as with a keyring that stays locked).
+    QFile blocker(dir.filePath(u"blocker"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    platform().protection = std::make_shared<SodiumDataProtection>(
+        SodiumDataProtection::Options{dir.filePath(u"blocker/protection.key"_s), false});
+
+    mainWindow();
+    auto w = openLogin();
+    EXPECT_EQ(w->edt_user->text(), u"olduser"_s);
+    EXPECT_TRUE(w->edt_pass->text().isEmpty()) << "sealed text is not a password";
+    EXPECT_TRUE(w->chkpass->isChecked());
+
+    login(*w, u"demo"_s, u"demo123"_s);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    ASSERT_EQ(modals->boxes.size(), 1u);
+    EXPECT_EQ(modals->boxes[0].text, PasswordNotRememberedMessage(0).text);
+    EXPECT_EQ(modals->boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(userString(u"username"_s), u"demo"_s);
+    EXPECT_FALSE(registry->valueExists(RegistryHive::CurrentUser, QString::fromUtf16(kPreferencesKey),
+                                       u"password"_s));
 }
 
 TEST_F(LoginGui, EnglishLoginUsesTheEnglishPagesAndLabels)

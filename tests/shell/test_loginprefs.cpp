@@ -1,9 +1,12 @@
 #include "platform/linux/jsonregistrystore.h"
 #include "platform/linux/sodiumdataprotection.h"
+#include "service/loginnotices.h"
+#include "shell/language.h"
 #include "shell/loginprefs.h"
 #include "support/testenv.h"
 #include "textweb/MYString.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,15 @@ protected:
     strings4 helper{*reg.store};
 
     void SetUp() override { reg.store->createKey(RegistryHive::CurrentUser, kKey); }
+
+    // Protection that can get no key, as with a keyring that stays locked: a file stands
+    // where its key folder would be.
+    SodiumDataProtection keyless()
+    {
+        QFile blocker(keyDir.path() + QStringLiteral("/blocker"));
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+        return SodiumDataProtection({keyDir.path() + QStringLiteral("/blocker/k.key"), false});
+    }
 
     void putString(const QString &name, const QString &value)
     {
@@ -48,7 +60,7 @@ TEST_F(LoginPrefsTest, SavedChoicesComeBack)
     c.languageIndex = 2;
     c.userNameText = QStringLiteral("  张三 & co ");
     c.passwordText = QStringLiteral("pa ss=字");
-    ASSERT_TRUE(SaveLoginPreferences(helper, protection, c));
+    ASSERT_EQ(SaveLoginPreferences(helper, protection, c), PreferencesSaved::All);
 
     strings4 again(*reg.store);
     const LoginPreferences p = LoadLoginPreferences(again, protection);
@@ -66,7 +78,7 @@ TEST_F(LoginPrefsTest, PasswordIsNeverStoredInTheClear)
     c.savePassword = true;
     c.userNameText = QStringLiteral("alice");
     c.passwordText = QStringLiteral("s3cret-Passw0rd");
-    ASSERT_TRUE(SaveLoginPreferences(helper, protection, c));
+    ASSERT_EQ(SaveLoginPreferences(helper, protection, c), PreferencesSaved::All);
 
     const QString stored =
         reg.store->readString(RegistryHive::CurrentUser, kKey, QStringLiteral("password"));
@@ -82,7 +94,7 @@ TEST_F(LoginPrefsTest, UncheckedBoxKeepsEarlierValuesButDoesNotLoadThem)
     LoginChoices c;
     c.savePassword = false;
     c.userNameText = QStringLiteral("new");
-    ASSERT_TRUE(SaveLoginPreferences(helper, protection, c));
+    ASSERT_EQ(SaveLoginPreferences(helper, protection, c), PreferencesSaved::All);
     EXPECT_EQ(reg.store->readString(RegistryHive::CurrentUser, kKey, QStringLiteral("username")),
               QStringLiteral("old"));
     EXPECT_TRUE(LoadLoginPreferences(helper, protection).userName.isEmpty());
@@ -99,16 +111,93 @@ TEST_F(LoginPrefsTest, PlainTextPasswordOfAnEarlierInstallationIsAccepted)
     EXPECT_EQ(p.password, QStringLiteral("abcd1234"));
 }
 
-TEST_F(LoginPrefsTest, TamperedProtectedValueIsNotDecryptedIntoSomethingElse)
+TEST_F(LoginPrefsTest, ProtectedValueThatDoesNotOpenReadsAsEmpty)
 {
     const QString sealed = ProtectPassword(protection, QStringLiteral("secret"));
     ASSERT_FALSE(sealed.isEmpty());
     QByteArray bytes = QByteArray::fromBase64(sealed.toLatin1());
     bytes[bytes.size() - 1] = char(bytes.back() ^ 0x01);
     const QString tampered = QString::fromLatin1(bytes.toBase64());
-    // It does not unprotect, so it reads as a plain value, never as "secret".
-    EXPECT_EQ(UnprotectPassword(protection, tampered), tampered);
+
+    // The key file lost (a new one made), and no key at all (as with a locked keyring).
+    SodiumDataProtection newKey{{keyDir.path() + QStringLiteral("/new.key"), false}};
+    SodiumDataProtection noKey = keyless();
+
+    const struct {
+        const char *what;
+        QString stored;
+        DataProtection *reader;
+    } cases[] = {
+        {"altered", tampered, &protection},
+        {"another key", sealed, &newKey},
+        {"no key", sealed, &noKey},
+    };
+    putDWord(QStringLiteral("savepassword"), 1);
+    putString(QStringLiteral("username"), QStringLiteral("dave"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putString(QStringLiteral("password"), c.stored);
+        // Our own sealed text is never taken for a password typed in an earlier version.
+        const LoginPreferences p = LoadLoginPreferences(helper, *c.reader);
+        EXPECT_TRUE(p.password.isEmpty()) << p.password.toStdString();
+        EXPECT_EQ(p.userName, QStringLiteral("dave"));
+    }
     EXPECT_EQ(UnprotectPassword(protection, sealed), QStringLiteral("secret"));
+}
+
+TEST_F(LoginPrefsTest, PasswordThatCannotBeProtectedIsNotRememberedAndTheOldOneGoes)
+{
+    LoginChoices first;
+    first.savePassword = true;
+    first.userNameText = QStringLiteral("olduser");
+    first.passwordText = QStringLiteral("old-password");
+    ASSERT_EQ(SaveLoginPreferences(helper, protection, first), PreferencesSaved::All);
+
+    SodiumDataProtection noKey = keyless();
+    LoginChoices next = first;
+    next.userNameText = QStringLiteral("newuser");
+    next.passwordText = QStringLiteral("new-password");
+    EXPECT_EQ(SaveLoginPreferences(helper, noKey, next), PreferencesSaved::WithoutPassword);
+
+    EXPECT_EQ(reg.store->readString(RegistryHive::CurrentUser, kKey, QStringLiteral("username")),
+              QStringLiteral("newuser"));
+    EXPECT_FALSE(
+        reg.store->valueExists(RegistryHive::CurrentUser, kKey, QStringLiteral("password")));
+    QFile hive(reg.store->hiveFilePath(RegistryHive::CurrentUser));
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(hive.readAll().contains("new-password"));
+    const LoginPreferences p = LoadLoginPreferences(helper, protection);
+    EXPECT_EQ(p.userName, QStringLiteral("newuser"));
+    EXPECT_TRUE(p.password.isEmpty());
+}
+
+TEST_F(LoginPrefsTest, DamagedHiveIsKeptAsideInsteadOfBeingWrittenOver)
+{
+    putString(QStringLiteral("savelang"), QStringLiteral("1"));
+    const QString path = reg.store->hiveFilePath(RegistryHive::CurrentUser);
+    const QByteArray damaged("{\"format\": 1, \"root\": {\"keys\": {\"Software\": ");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+    }
+    // The login window opens its key with create, which writes the hive.
+    const LoginPreferences p = LoadLoginPreferences(helper, protection);
+    EXPECT_FALSE(p.languageIndex.has_value());
+    EXPECT_TRUE(reg.store->keyExists(RegistryHive::CurrentUser, kKey));
+
+    const QStringList kept = QDir(QFileInfo(path).absolutePath())
+                                 .entryList({QStringLiteral("user.json.damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(QFileInfo(path).absolutePath() + QLatin1Char('/') + kept.first());
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+
+    const auto told = SettingsSetAsideMessage(*reg.store, LanguageEnglish);
+    ASSERT_TRUE(told.has_value());
+    EXPECT_TRUE(told->text.contains(keptFile.fileName())) << told->text.toStdString();
+    EXPECT_EQ(told->icon, MessageIcon::Warning);
+    EXPECT_FALSE(SettingsSetAsideMessage(*reg.store, LanguageEnglish).has_value()) << "told once";
 }
 
 TEST_F(LoginPrefsTest, SavePasswordWithoutUserNameGivesEmptyBox)

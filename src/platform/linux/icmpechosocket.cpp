@@ -1,13 +1,15 @@
 #include "platform/linux/icmpechosocket.h"
 
-#include <arpa/inet.h>
+#include "platform/linux/hostresolver.h"
+#include "platform/linux/icmperrorreport.h"
+
 #include <cerrno>
 #include <linux/filter.h>
 #include <linux/icmp.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -40,22 +42,11 @@ bool isInvalidName(const QString &host)
     return name == QLatin1String("invalid") || name.endsWith(QLatin1String(".invalid"));
 }
 
-bool resolve(const QString &host, in_addr *out)
+ResolvedHost resolve(const QString &host, Clock::time_point deadline, std::stop_token stop)
 {
-    const QByteArray name = host.trimmed().toUtf8();
-    if (name.isEmpty() || isInvalidName(host))
-        return false;
-    if (inet_pton(AF_INET, name.constData(), out) == 1)
-        return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_RAW;
-    addrinfo *found = nullptr;
-    if (getaddrinfo(name.constData(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    *out = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
+    if (isInvalidName(host))
+        return {};
+    return resolveIpv4(host.trimmed().toUtf8(), deadline, std::move(stop));
 }
 
 std::uint16_t checksum(const std::uint8_t *data, std::size_t size)
@@ -92,6 +83,36 @@ struct ThreadSocket {
             ::close(fd);
         fd = -1;
     }
+};
+
+// Wakes the calling thread's wait when another thread requests a stop.
+class StopSignal {
+public:
+    ~StopSignal()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // The calling thread's signal, cleared; -1 when none can be made.
+    static int clearedForThisThread()
+    {
+        static thread_local StopSignal signal;
+        if (signal.m_fd < 0)
+            signal.m_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        std::uint64_t pending = 0;
+        if (signal.m_fd >= 0)
+            while (::read(signal.m_fd, &pending, sizeof pending) > 0) {
+            }
+        return signal.m_fd;
+    }
+    static void raise(int fd)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+    }
+
+private:
+    int m_fd = -1;
 };
 
 // The calling thread's network namespace (threads may enter another one, tests do).
@@ -231,9 +252,17 @@ Match classify(const std::uint8_t *icmp, std::size_t size, bool raw, std::uint16
 
 EchoResult IcmpEchoSocket::echo(const EchoRequest &request)
 {
-    in_addr target{};
-    if (!resolve(request.host, &target))
+    if (request.stop.stop_requested())
+        return {EchoStatus::Cancelled, 0};
+    // One deadline for the whole echo: a slow name server costs the probe, not more.
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(std::max(0, request.timeoutMs));
+    const ResolvedHost resolved = resolve(request.host, deadline, request.stop);
+    if (resolved.status == Resolution::Cancelled)
+        return {EchoStatus::Cancelled, 0};
+    if (resolved.status != Resolution::Resolved)
         return {EchoStatus::NameNotResolved, 0};
+    const in_addr target = resolved.address;
 
     const ThreadSocket *opened = threadSocket(m_kind == SocketKind::Datagram);
     if (!opened)
@@ -265,36 +294,32 @@ EchoResult IcmpEchoSocket::echo(const EchoRequest &request)
     const Clock::time_point sent = Clock::now();
     if (::sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr *>(&to),
                  sizeof to) < 0)
-        return {EchoStatus::Unreachable, 0};
+        return {EchoStatus::SendFailed, 0};
 
-    const Clock::time_point deadline =
-        sent + std::chrono::milliseconds(std::max(0, request.timeoutMs));
+    const int wake = StopSignal::clearedForThisThread();
+    const std::stop_callback onStop(request.stop, [wake] {
+        if (wake >= 0)
+            StopSignal::raise(wake);
+    });
     std::array<std::uint8_t, 4096> buffer{};
     for (;;) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return {EchoStatus::TimedOut, 0};
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left));
+        pollfd p[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        const int ready = ::poll(p, wake >= 0 ? 2 : 1, int(left));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             return {EchoStatus::TimedOut, 0};
-        if (p.revents & POLLERR) {
-            // Datagram socket: an ICMP error, with the request it is about.
-            std::array<std::uint8_t, 512> quoted{};
-            iovec io{quoted.data(), quoted.size()};
-            std::array<char, 512> control{};
-            msghdr message{};
-            message.msg_iov = &io;
-            message.msg_iovlen = 1;
-            message.msg_control = control.data();
-            message.msg_controllen = control.size();
-            const ssize_t n = ::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
-            if (n >= kIcmpHeader && read16(quoted.data() + 6) == seq)
+        if (p[1].revents & POLLIN)
+            return {EchoStatus::Cancelled, 0};
+        if (p[0].revents & POLLERR) {
+            if (takeIcmpErrorReport(fd, !opened->raw, seq))
                 return {EchoStatus::Unreachable, 0};
-            continue;
+            if (!(p[0].revents & POLLIN))
+                continue;
         }
         sockaddr_in from{};
         iovec io{buffer.data(), buffer.size()};

@@ -3,6 +3,7 @@
 #include "platform/linux/posixfiles.h"
 #include "platform/linux/registrytree.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -10,10 +11,14 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace voltari {
 namespace {
@@ -61,6 +66,25 @@ qint64 wallClockNs()
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     return toNs(ts);
+}
+
+// Renames without ever replacing an existing file; falls back to a checked rename where the
+// file system cannot promise that.
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 [[noreturn]] void fail(const QString &what)
@@ -118,6 +142,10 @@ struct JsonRegistryStore::Hive {
     FileReadResult state = FileReadResult::Missing;
     QByteArray raw;
     qint64 checkedAtNs = 0;
+    // The file could not be used nor moved aside: writing would destroy it.
+    bool refusesWrites = false;
+    // Names the unusable file was kept under, until the store reports them.
+    QStringList setAside;
 
     Hive(QString folder, const QString &fileName, bool userHive)
         : dir(std::move(folder)), path(dir + QLatin1Char('/') + fileName), privateToUser(userHive)
@@ -143,16 +171,43 @@ struct JsonRegistryStore::Hive {
         state = result;
         raw = bytes;
         root = RegistryKeyNode{};
+        refusesWrites = false;
         // Reported once per version of the file: reads only get here when it changed.
         if (result == FileReadResult::Failed) {
-            qWarning("registry hive %s cannot be read; using an empty hive", qUtf8Printable(path));
+            keepAside("unreadable");
         } else if (result == FileReadResult::Read) {
             if (std::optional<RegistryKeyNode> parsed = decodeHive(bytes))
                 root = std::move(*parsed);
             else
-                qWarning("registry hive %s is damaged; using an empty hive until the next write",
-                         qUtf8Printable(path));
+                keepAside("damaged");
         }
+    }
+
+    // A file we cannot use may still be the user's only copy of their settings: it keeps its
+    // bytes under a name that says when and why, and the hive starts empty.
+    void keepAside(const char *why)
+    {
+        const QString base = path + QLatin1Char('.') + QLatin1String(why) + QLatin1Char('-') +
+                             QDateTime::currentDateTimeUtc().toString(
+                                 QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        for (int n = 1; n <= 100; ++n) {
+            const QString target = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+            if (renameNoReplace(path, target)) {
+                qWarning("registry hive %s is %s; kept as %s, starting with an empty hive",
+                         qUtf8Printable(path), why, qUtf8Printable(target));
+                setAside.append(target);
+                stamp = stampOf(path);
+                state = FileReadResult::Missing;
+                raw.clear();
+                return;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        refusesWrites = true;
+        qWarning("registry hive %s is %s and cannot be set aside; reading it as empty, "
+                 "writing nothing",
+                 qUtf8Printable(path), why);
     }
 
     // Applies change to a copy of the (refreshed) tree and saves it; the held tree changes only
@@ -168,6 +223,9 @@ struct JsonRegistryStore::Hive {
 
     void save(RegistryKeyNode &next)
     {
+        if (refusesWrites)
+            fail(QStringLiteral("the registry hive cannot be read and is not written over: ") +
+                 path);
         const QByteArray bytes = encodeHive(next);
         if (!ensureDir(dir, privateToUser ? 0700 : 0755))
             fail(QStringLiteral("cannot create the registry folder ") + dir);
@@ -231,6 +289,17 @@ JsonRegistryStore::Hive &JsonRegistryStore::hive(RegistryHive which)
     Hive &h = which == RegistryHive::CurrentUser ? *m_user : *m_machine;
     h.refresh();
     return h;
+}
+
+QStringList JsonRegistryStore::takeSetAsideHives()
+{
+    std::lock_guard lock(m_mutex);
+    QStringList names;
+    for (Hive *h : {m_user.get(), m_machine.get()}) {
+        h->refresh();
+        names += std::exchange(h->setAside, {});
+    }
+    return names;
 }
 
 bool JsonRegistryStore::keyExists(RegistryHive which, const QString &key)

@@ -10,8 +10,10 @@
 namespace voltari {
 
 // Each hive is one JSON file ("user.json", "machine.json") in its folder, saved atomically.
-// A corrupt or unreadable file is reported once (qWarning) and read as empty; it is left
-// untouched until the next successful write replaces it.
+// A file that cannot be read or understood is never written over: it is renamed to
+// "<file>.unreadable-<UTC time>" or "<file>.damaged-<UTC time>", reported once (qWarning and
+// takeSetAsideHives) and the hive starts empty. When it cannot be renamed, the hive reads
+// as empty and refuses writes.
 class JsonRegistryStore final : public RegistryStore {
 public:
     JsonRegistryStore(QString userHiveDir, QString machineHiveDir);
@@ -38,6 +40,8 @@ public:
     void writeDWord(RegistryHive hive, const QString &key, const QString &name,
                     std::uint32_t value) override;
     bool deleteValue(RegistryHive hive, const QString &key, const QString &name) override;
+    // Reads both hives first, so a damaged file is found even before it is used.
+    QStringList takeSetAsideHives() override;
 
 private:
     struct Hive;

@@ -93,30 +93,37 @@ QByteArray obtainProtectionKey(const QString &keyFilePath, bool trySecretService
 {
     QByteArray key;
     if (trySecretService && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        const KeyLookup inService = lookupSecretServiceKey(&key);
-        if (inService == KeyLookup::Found)
+        switch (lookupSecretServiceKey(&key)) {
+        case KeyLookup::Found:
             return key;
-        if (inService == KeyLookup::Absent) {
+        case KeyLookup::Failed:
+            return {};
+        case KeyLookup::Absent: {
             // A key file from a session without the service still opens older secrets.
             const KeyLookup inFile = readKeyFile(keyFilePath, &key);
             if (inFile == KeyLookup::Found)
                 return key;
-            if (inFile == KeyLookup::Absent) {
-                key.resize(kProtectionKeySize);
-                randombytes_buf(key.data(), size_t(key.size()));
-                if (storeSecretServiceKey(key))
-                    return key;
-                sodium_memzero(key.data(), size_t(key.size()));
-            }
+            if (inFile != KeyLookup::Absent)
+                return {};
+            key.resize(kProtectionKeySize);
+            randombytes_buf(key.data(), size_t(key.size()));
+            if (storeSecretServiceKey(key))
+                return key;
+            sodium_memzero(key.data(), size_t(key.size()));
+            return {};
+        }
+        case KeyLookup::Unavailable:
+            break;
         }
     }
     switch (readKeyFile(keyFilePath, &key)) {
     case KeyLookup::Found:
         return key;
-    case KeyLookup::Failed:
-        return {};
     case KeyLookup::Absent:
         break;
+    case KeyLookup::Failed:
+    case KeyLookup::Unavailable:
+        return {};
     }
     if (createKeyFile(keyFilePath, &key) == KeyLookup::Found)
         return key;

@@ -65,6 +65,38 @@ private:
     std::thread m_watch;
 };
 
+// No bus, or nothing on it that provides the service: the session has no Secret Service.
+// A time-out, a locked keyring or a refusal mean a service that is there.
+KeyLookup classifyFailure(const GError *error)
+{
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+        case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+        case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+        case G_DBUS_ERROR_SPAWN_FAILED:
+        case G_DBUS_ERROR_SPAWN_SETUP_FAILED:
+        case G_DBUS_ERROR_SPAWN_CONFIG_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+        case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+        case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+        case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+            return KeyLookup::Unavailable;
+        default:
+            return KeyLookup::Failed;
+        }
+    }
+    // The bus itself cannot be reached.
+    if (error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED &&
+        error->code != G_IO_ERROR_TIMED_OUT)
+        return KeyLookup::Unavailable;
+    return KeyLookup::Failed;
+}
+
 } // namespace
 
 KeyLookup lookupSecretServiceKey(QByteArray *key)
@@ -78,8 +110,9 @@ KeyLookup lookupSecretServiceKey(QByteArray *key)
                                             kPurposeValue, nullptr);
     }
     if (error) {
+        const KeyLookup failure = classifyFailure(error);
         g_error_free(error);
-        return KeyLookup::Failed;
+        return failure;
     }
     if (!found)
         return KeyLookup::Absent;

@@ -47,10 +47,17 @@ bool SodiumDataProtection::ensureKey()
 {
     if (!m_key.isEmpty())
         return true;
-    if (!sodiumReady())
+    if (m_noKey || !sodiumReady())
         return false;
     m_key = obtainProtectionKey(m_options.keyFilePath, m_options.trySecretService);
-    return !m_key.isEmpty();
+    m_noKey = m_key.isEmpty();
+    return !m_noKey;
+}
+
+bool SodiumDataProtection::isProtectedForm(const QByteArray &bytes) const
+{
+    return bytes.size() >= kHeaderSize + qsizetype(crypto_secretbox_MACBYTES) &&
+           bytes.at(0) == kVersion;
 }
 
 QByteArray SodiumDataProtection::protect(const QByteArray &plain)
@@ -71,8 +78,7 @@ QByteArray SodiumDataProtection::protect(const QByteArray &plain)
 
 std::optional<QByteArray> SodiumDataProtection::unprotect(const QByteArray &protectedBytes)
 {
-    if (protectedBytes.size() < kHeaderSize + qsizetype(crypto_secretbox_MACBYTES) ||
-        protectedBytes.at(0) != kVersion)
+    if (!isProtectedForm(protectedBytes))
         return std::nullopt;
     std::lock_guard lock(m_mutex);
     if (!ensureKey())

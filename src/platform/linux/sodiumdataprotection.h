@@ -8,8 +8,10 @@
 
 namespace voltari {
 
-// libsodium secretbox with a per-user key. The key comes from the Secret Service when a
-// session bus answers; otherwise from a 0600 key file (created on first use).
+// libsodium secretbox with a per-user key. The key comes from the Secret Service when the
+// session has one; otherwise from a 0600 key file (created on first use). A Secret Service
+// that is there but locked or silent gives no key at all (see obtainProtectionKey), and an
+// instance that could not get a key does not try again: every try may wait for the service.
 // Protected form: a one-byte version, the 24-byte nonce, then the sealed bytes.
 class SodiumDataProtection final : public DataProtection {
 public:
@@ -27,6 +29,7 @@ public:
 
     QByteArray protect(const QByteArray &plain) override;
     std::optional<QByteArray> unprotect(const QByteArray &protectedBytes) override;
+    bool isProtectedForm(const QByteArray &bytes) const override;
 
 private:
     bool ensureKey();
@@ -34,6 +37,7 @@ private:
     Options m_options;
     std::mutex m_mutex;
     QByteArray m_key; // empty until obtained
+    bool m_noKey = false; // obtaining it failed once
 };
 
 } // namespace voltari
