@@ -13,8 +13,7 @@ bool compositeKind(const QString &mark)
     return mark.size() == 1 && mark.at(0) >= u'3' && mark.at(0) <= u'7';
 }
 
-bool accepts(const Line &line, const Account &account, const QString &user,
-             const QString &password)
+bool accepts(const Line &line, const Account &account, const QString &user, const QString &password)
 {
     const bool ownPassword = password == account.password;
     if (line.mark == u"1")

@@ -6,8 +6,8 @@
 // not where the servers listen.
 
 #include "backend/backend.h"
-#include "backend/lineledger.h"
 #include "backend/linefaults.h"
+#include "backend/lineledger.h"
 
 #include <QJsonObject>
 #include <QString>
