@@ -46,6 +46,9 @@ public:
 
     // Connections beyond this many at once are closed at once.
     static constexpr int kMaxConnections = 64;
+    // Lines beyond this many addresses get no server: each takes a descriptor, and large
+    // catalogues are for measuring, not dialling.
+    static constexpr int kMaxServers = 256;
 
 private:
     struct Listener {

@@ -323,6 +323,36 @@ TEST_F(LineServerTest, ConnectionsBeyondTheLimitAreClosed)
     EXPECT_FALSE(open(kIssuedLine)->closedWithin(300));
 }
 
+TEST(LineServerProcess, OnlyTheFirstAddressesOfALargeCatalogueGetServers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.json"));
+    // The k-th address (from 0): 127.0.2.1 to 127.0.2.250, then 127.0.3.1 on.
+    const auto address = [](int k) {
+        return k < 250 ? QStringLiteral("127.0.2.%1").arg(k + 1)
+                       : QStringLiteral("127.0.3.%1").arg(k - 249);
+    };
+    QStringList lines;
+    // Every address twice: a repeated address is served once.
+    for (int i = 0; i < 2 * (LineServers::kMaxServers + 10); ++i)
+        lines.append(QStringLiteral(R"({"name": "l%1", "server": "%2", "mark": "1"})")
+                         .arg(i)
+                         .arg(address(i / 2)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"areas": [{"name": "many", "lines": [%1]}]})")
+                   .arg(lines.join(QLatin1Char(',')))
+                   .toUtf8());
+    file.close();
+    voltari::test::BackendProcess server;
+    QString error;
+    ASSERT_TRUE(server.start(path, &error)) << error.toStdString();
+    const int last = LineServers::kMaxServers - 1;
+    EXPECT_TRUE(LineClient(address(0), server.linePort()).connected());
+    EXPECT_TRUE(LineClient(address(last), server.linePort()).connected());
+    EXPECT_FALSE(LineClient(address(last + 1), server.linePort()).connected());
+}
+
 TEST(LineServerProcess, FixtureWithoutLoopbackLinesHasNoLineServers)
 {
     QTemporaryDir dir;
