@@ -69,6 +69,8 @@ for port in "$CHECK_PORT" "$FALLBACK_PORT"; do
 done
 
 backend_out="$state_dir/backend.out"
+# Its line servers listen on the demo lines' 127.0.1.x addresses at the build's line port,
+# where the client's dialler looks for them.
 ./build/backend/voltari-backend --fixture backend/fixtures/demo.json \
   --check-port "$CHECK_PORT" --fallback-port "$FALLBACK_PORT" \
   >"$backend_out" 2>"$state_dir/backend.log" &

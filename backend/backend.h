@@ -62,8 +62,9 @@ public:
     QString changePassword(const QString &user, const QString &oldPassword,
                            const QString &newPassword, const QString &confirmation);
 
-    // Dotted line server addresses on 127.0.0.0/8, each once, in catalogue order.
-    QStringList lineServerAddresses() const;
+    // Dotted line server addresses on 127.0.0.0/8, each once, in catalogue order; at most
+    // limit of them.
+    QStringList lineServerAddresses(qsizetype limit) const;
     // Whether the line server at this address lets the user in: only with the credentials
     // the client dials that line with, for an account that may log in.
     bool lineLogin(const QString &server, const QString &user, const QString &password) const;

@@ -196,8 +196,9 @@ void HttpFront::installLineControl()
     m_server.Get("/__control/lines", [this](const Request &req, Response &res) {
         if (!fromLoopback(req, res))
             return;
-        res.set_content(QJsonDocument(m_lines.report()).toJson(QJsonDocument::Compact).toStdString(),
-                        "application/json");
+        res.set_content(
+            QJsonDocument(m_lines.report()).toJson(QJsonDocument::Compact).toStdString(),
+            "application/json");
     });
 }
 

@@ -3,6 +3,8 @@
 
 #include "backend/netutil.h"
 
+#include <QSet>
+
 namespace voltari::backend {
 
 namespace {
@@ -13,8 +15,7 @@ bool compositeKind(const QString &mark)
     return mark.size() == 1 && mark.at(0) >= u'3' && mark.at(0) <= u'7';
 }
 
-bool accepts(const Line &line, const Account &account, const QString &user,
-             const QString &password)
+bool accepts(const Line &line, const Account &account, const QString &user, const QString &password)
 {
     const bool ownPassword = password == account.password;
     if (line.mark == u"1")
@@ -42,16 +43,21 @@ bool accepts(const Line &line, const Account &account, const QString &user,
 
 } // namespace
 
-QStringList Backend::lineServerAddresses() const
+QStringList Backend::lineServerAddresses(qsizetype limit) const
 {
     std::lock_guard lock(m_mutex);
     QStringList addresses;
+    QSet<QString> seen;
     for (const Area &area : m_fixture.areas) {
         for (const Line &line : area.lines) {
+            if (addresses.size() >= limit)
+                return addresses;
             // Dotted IPv4 only: the mapped IPv6 form is no address to bind.
             if (!line.server.contains(u':') && IsLoopbackAddress(line.server.toStdString()) &&
-                !addresses.contains(line.server))
+                !seen.contains(line.server)) {
+                seen.insert(line.server);
                 addresses.append(line.server);
+            }
         }
     }
     return addresses;

@@ -105,8 +105,8 @@ bool LineServers::listen(const QStringList &addresses, int port, QString *error)
 {
     if (m_stopFd < 0) {
         if (error)
-            *error = QStringLiteral("no stop signal: %1").arg(QString::fromLocal8Bit(
-                         std::strerror(errno)));
+            *error = QStringLiteral("no stop signal: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     closeListeners();

@@ -6,8 +6,8 @@
 // not where the servers listen.
 
 #include "backend/backend.h"
-#include "backend/lineledger.h"
 #include "backend/linefaults.h"
+#include "backend/lineledger.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -46,6 +46,9 @@ public:
 
     // Connections beyond this many at once are closed at once.
     static constexpr int kMaxConnections = 64;
+    // Lines beyond this many addresses get no server: each takes a descriptor, and large
+    // catalogues are for measuring, not dialling.
+    static constexpr int kMaxServers = 256;
 
 private:
     struct Listener {

@@ -19,8 +19,8 @@ const char kPayloadAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstu
 
 bool payloadCharacter(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/' || c == '=';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/' || c == '=';
 }
 
 bool isData(const QByteArray &line)
@@ -55,8 +55,7 @@ bool validUtf8(const QByteArray &bytes)
 
 } // namespace
 
-LineSession::LineSession(const LineSessionSetup &setup, const Backend &backend,
-                         LineLedger &ledger)
+LineSession::LineSession(const LineSessionSetup &setup, const Backend &backend, LineLedger &ledger)
     : m_setup(setup), m_backend(backend), m_ledger(ledger), m_peer(setup.fd, setup.stopFd)
 {
 }
@@ -126,10 +125,9 @@ bool LineSession::login()
         return ended(LinePeer::Event::Garbage);
 
     const QString userName = QString::fromUtf8(*user);
-    const bool accepted = m_setup.fault.mode != LineFaultMode::Refuse && validUtf8(*user) &&
-                          validUtf8(*password) &&
-                          m_backend.lineLogin(m_setup.server, userName,
-                                              QString::fromUtf8(*password));
+    const bool accepted =
+        m_setup.fault.mode != LineFaultMode::Refuse && validUtf8(*user) && validUtf8(*password) &&
+        m_backend.lineLogin(m_setup.server, userName, QString::fromUtf8(*password));
     m_ledger.login(m_setup.server, userName, accepted);
     // The name only: a password never reaches the log.
     log(QStringLiteral("login user=%1 %2")
@@ -201,8 +199,8 @@ void LineSession::run()
         return;
     const QByteArray addresses =
         QByteArrayLiteral("ADDR ") + m_setup.clientAddress.toLatin1() + ' ' + kServerLinkAddress;
-    for (const QByteArray &message : {QByteArrayLiteral("STATE 14"), addresses,
-                                      QByteArrayLiteral("UP")}) {
+    for (const QByteArray &message :
+         {QByteArrayLiteral("STATE 14"), addresses, QByteArrayLiteral("UP")}) {
         if (!step(message))
             return;
     }

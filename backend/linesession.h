@@ -5,8 +5,8 @@
 // hangs up. Runs on a thread of its own; the line's fault was looked up at accept time.
 
 #include "backend/backend.h"
-#include "backend/lineledger.h"
 #include "backend/linefaults.h"
+#include "backend/lineledger.h"
 #include "backend/linepeer.h"
 
 #include <QByteArray>
@@ -17,10 +17,10 @@
 namespace voltari::backend {
 
 struct LineSessionSetup {
-    int fd = -1;     // the accepted connection; the session closes it
-    int stopFd = -1; // readable once the back end stops
-    QString server;  // the address the client dialled
-    QString peer;    // the client's address and port, for the log
+    int fd = -1;           // the accepted connection; the session closes it
+    int stopFd = -1;       // readable once the back end stops
+    QString server;        // the address the client dialled
+    QString peer;          // the client's address and port, for the log
     QString clientAddress; // the link address given to the client
     LineFault fault;
 };

@@ -128,7 +128,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "voltari-backend: fixture: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
-    if (QString error; !lines.listen(backend.lineServerAddresses(), options.linePort, &error)) {
+    if (QString error; !lines.listen(backend.lineServerAddresses(LineServers::kMaxServers),
+                                     options.linePort, &error)) {
         std::fprintf(stderr, "voltari-backend: line servers: %s\n",
                      error.toLocal8Bit().constData());
         return 1;

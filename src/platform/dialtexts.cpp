@@ -47,8 +47,7 @@ const Text kErrors[] = {
     {dialerror::CannotLoad, "A dial-up component could not be loaded"},
 };
 
-template <std::size_t N>
-const char *find(const Text (&table)[N], int number)
+template <std::size_t N> const char *find(const Text (&table)[N], int number)
 {
     for (const Text &entry : table) {
         if (entry.number == number)

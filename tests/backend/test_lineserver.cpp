@@ -22,10 +22,10 @@ QString s(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-const QString kOwnLine = QStringLiteral("127.0.1.1");        // mark 1
-const QString kCompositeKindLine = QStringLiteral("127.0.1.2"); // mark 5
-const QString kDerivedIssuedLine = QStringLiteral("127.0.1.3"); // mark 2, derived
-const QString kIssuedLine = QStringLiteral("127.0.1.11");    // mark 2: tk01user / Kq7mW2xZ
+const QString kOwnLine = QStringLiteral("127.0.1.1");             // mark 1
+const QString kCompositeKindLine = QStringLiteral("127.0.1.2");   // mark 5
+const QString kDerivedIssuedLine = QStringLiteral("127.0.1.3");   // mark 2, derived
+const QString kIssuedLine = QStringLiteral("127.0.1.11");         // mark 2: tk01user / Kq7mW2xZ
 const QString kCompositeReplyLine = QStringLiteral("127.0.1.12"); // mark 8: vx8\{user}
 const QString kAccountReplyLine = QStringLiteral("127.0.1.13");   // mark 9: token T
 const QString kRefusedLine = QStringLiteral("127.0.1.14");
@@ -75,8 +75,7 @@ TEST_F(LineServerTest, SetUpStepsComeInOrder)
 {
     auto client = open(kOwnLine);
     EXPECT_EQ(client->untilLogin(), QByteArray("HELLO voltari-line 1|STATE 4|STATE 5|LOGIN"));
-    client->send("AUTH " + QByteArray("demo").toBase64() + ' ' +
-                 QByteArray("demo123").toBase64());
+    client->send("AUTH " + QByteArray("demo").toBase64() + ' ' + QByteArray("demo123").toBase64());
     EXPECT_EQ(client->line(), QByteArray("STATE 14"));
     const auto addresses = client->line();
     ASSERT_TRUE(addresses);
@@ -126,7 +125,8 @@ TEST_F(LineServerTest, LoginAcceptsExactlyTheDialCredentialsOfTheLine)
         auto client = open(c.line);
         const QByteArray seen = client->login(c.user, c.password);
         if (c.accepted) {
-            EXPECT_TRUE(seen.startsWith(kLinkUp) && seen.endsWith("|UP")) << what << ": " << seen.toStdString();
+            EXPECT_TRUE(seen.startsWith(kLinkUp) && seen.endsWith("|UP"))
+                << what << ": " << seen.toStdString();
         } else {
             EXPECT_EQ(seen, kRefused) << what;
             EXPECT_TRUE(client->closedWithin(5000)) << what;
@@ -321,6 +321,36 @@ TEST_F(LineServerTest, ConnectionsBeyondTheLimitAreClosed)
     held.pop_back();
     ASSERT_TRUE(liveBecomes(kOwnLine, LineServers::kMaxConnections - 1));
     EXPECT_FALSE(open(kIssuedLine)->closedWithin(300));
+}
+
+TEST(LineServerProcess, OnlyTheFirstAddressesOfALargeCatalogueGetServers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.json"));
+    // The k-th address (from 0): 127.0.2.1 to 127.0.2.250, then 127.0.3.1 on.
+    const auto address = [](int k) {
+        return k < 250 ? QStringLiteral("127.0.2.%1").arg(k + 1)
+                       : QStringLiteral("127.0.3.%1").arg(k - 249);
+    };
+    QStringList lines;
+    // Every address twice: a repeated address is served once.
+    for (int i = 0; i < 2 * (LineServers::kMaxServers + 10); ++i)
+        lines.append(QStringLiteral(R"({"name": "l%1", "server": "%2", "mark": "1"})")
+                         .arg(i)
+                         .arg(address(i / 2)));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"areas": [{"name": "many", "lines": [%1]}]})")
+                   .arg(lines.join(QLatin1Char(',')))
+                   .toUtf8());
+    file.close();
+    voltari::test::BackendProcess server;
+    QString error;
+    ASSERT_TRUE(server.start(path, &error)) << error.toStdString();
+    const int last = LineServers::kMaxServers - 1;
+    EXPECT_TRUE(LineClient(address(0), server.linePort()).connected());
+    EXPECT_TRUE(LineClient(address(last), server.linePort()).connected());
+    EXPECT_FALSE(LineClient(address(last + 1), server.linePort()).connected());
 }
 
 TEST(LineServerProcess, FixtureWithoutLoopbackLinesHasNoLineServers)

@@ -128,8 +128,7 @@ private:
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        ::send(fd, m_script.constData(), static_cast<std::size_t>(m_script.size()),
-               MSG_NOSIGNAL);
+        ::send(fd, m_script.constData(), static_cast<std::size_t>(m_script.size()), MSG_NOSIGNAL);
         if (m_after == After::Hold) {
             char buffer[4096];
             while (readable(fd) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {

@@ -36,10 +36,14 @@ TEST(DialTablesTest, EveryEndingHasItsErrorNumber)
 TEST(DialTablesTest, SocketErrorsMapToEndings)
 {
     const std::pair<int, DialEnding> table[] = {
-        {ECONNREFUSED, DialEnding::ConnectionRefused}, {ECONNRESET, DialEnding::ClosedByPeer},
-        {EPIPE, DialEnding::ClosedByPeer},             {EHOSTUNREACH, DialEnding::Unreachable},
-        {ENETUNREACH, DialEnding::Unreachable},        {ETIMEDOUT, DialEnding::Unreachable},
-        {EACCES, DialEnding::Unreachable},             {EMFILE, DialEnding::LocalFailure},
+        {ECONNREFUSED, DialEnding::ConnectionRefused},
+        {ECONNRESET, DialEnding::ClosedByPeer},
+        {EPIPE, DialEnding::ClosedByPeer},
+        {EHOSTUNREACH, DialEnding::Unreachable},
+        {ENETUNREACH, DialEnding::Unreachable},
+        {ETIMEDOUT, DialEnding::Unreachable},
+        {EACCES, DialEnding::Unreachable},
+        {EMFILE, DialEnding::LocalFailure},
     };
     for (const auto &[error, ending] : table)
         EXPECT_EQ(EndingForSocketError(error), ending) << error;
@@ -60,10 +64,9 @@ TEST(DialTablesTest, StateTexts)
     EXPECT_EQ(DialStateText(4097), QStringLiteral("Dial state 4097"));
     // Every number the dialler can end with has a text of its own.
     for (const DialEnding ending :
-         {DialEnding::AuthenticationRefused, DialEnding::ConnectionRefused,
-          DialEnding::Unreachable, DialEnding::NameNotResolved, DialEnding::ClosedByPeer,
-          DialEnding::PeerSilent, DialEnding::ProtocolFailed, DialEnding::EncryptionRefused,
-          DialEnding::LocalFailure}) {
+         {DialEnding::AuthenticationRefused, DialEnding::ConnectionRefused, DialEnding::Unreachable,
+          DialEnding::NameNotResolved, DialEnding::ClosedByPeer, DialEnding::PeerSilent,
+          DialEnding::ProtocolFailed, DialEnding::EncryptionRefused, DialEnding::LocalFailure}) {
         const int error = DialErrorFor(ending);
         EXPECT_FALSE(DialErrorText(error).startsWith(QStringLiteral("Dial error"))) << error;
     }

@@ -24,9 +24,9 @@ QString s(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-const QString kOwnLine = QStringLiteral("127.0.1.1");           // kind 1
-const QString kCompositeKindLine = QStringLiteral("127.0.1.2"); // kind 5
-const QString kIssuedLine = QStringLiteral("127.0.1.11");       // issued tk01user / Kq7mW2xZ
+const QString kOwnLine = QStringLiteral("127.0.1.1");             // kind 1
+const QString kCompositeKindLine = QStringLiteral("127.0.1.2");   // kind 5
+const QString kIssuedLine = QStringLiteral("127.0.1.11");         // issued tk01user / Kq7mW2xZ
 const QString kCompositeReplyLine = QStringLiteral("127.0.1.12"); // vx8\{user}
 const QString kSilentLine = QStringLiteral("127.0.1.13");
 
@@ -129,10 +129,14 @@ TEST_F(LineServerDialUpTest, ConnectsWithEveryKindOfCredentials)
         const quintptr handle = dial(c.line, c.user, c.password, progress);
         ASSERT_TRUE(progress.waitFor(dialstate::Connected)) << what;
 
-        const std::vector<quint16> expected = {
-            dialstate::OpenPort,        dialstate::PortOpened,          dialstate::ConnectDevice,
-            dialstate::DeviceConnected, dialstate::AllDevicesConnected, dialstate::Authenticate,
-            dialstate::Authenticated,   dialstate::Connected};
+        const std::vector<quint16> expected = {dialstate::OpenPort,
+                                               dialstate::PortOpened,
+                                               dialstate::ConnectDevice,
+                                               dialstate::DeviceConnected,
+                                               dialstate::AllDevicesConnected,
+                                               dialstate::Authenticate,
+                                               dialstate::Authenticated,
+                                               dialstate::Connected};
         EXPECT_EQ(progress.states(), expected) << what;
         EXPECT_EQ(progress.textOf(dialstate::Connected), s(u"Connected/Online"));
         const LinkStatus status = dialer->status(handle);
@@ -273,7 +277,8 @@ TEST_F(LineServerDialUpTest, DropWhileConnectedReadsDisconnected)
     ProgressRecorder progress;
     const quintptr handle = dial(kOwnLine, s(u"demo"), s(u"demo123"), progress);
     ASSERT_TRUE(progress.waitFor(dialstate::Connected));
-    EXPECT_TRUE(eventually([&] { return dialer->status(handle).state == dialstate::Disconnected; }));
+    EXPECT_TRUE(
+        eventually([&] { return dialer->status(handle).state == dialstate::Disconnected; }));
     EXPECT_EQ(dialer->status(handle).error, dialerror::Disconnected);
     // A drop is read from the status, not reported.
     EXPECT_EQ(progress.states().back(), dialstate::Connected);
@@ -288,7 +293,8 @@ TEST_F(LineServerDialUpTest, BackEndStoppingEndsTheLink)
     const quintptr handle = dial(kOwnLine, s(u"demo"), s(u"demo123"), progress);
     ASSERT_TRUE(progress.waitFor(dialstate::Connected));
     server.stop();
-    EXPECT_TRUE(eventually([&] { return dialer->status(handle).state == dialstate::Disconnected; }));
+    EXPECT_TRUE(
+        eventually([&] { return dialer->status(handle).state == dialstate::Disconnected; }));
     EXPECT_EQ(dialer->status(handle).error, dialerror::Disconnected);
 }
 

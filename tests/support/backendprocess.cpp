@@ -88,10 +88,9 @@ bool BackendProcess::start(const QString &fixturePath, QString *error, int start
     stop();
     const std::string binary = VOLTARI_BACKEND_BIN;
     const std::string fixture = fixturePath.toStdString();
-    const char *argv[] = {binary.c_str(), "--fixture",       fixture.c_str(),
-                          "--check-port", "0",               "--fallback-port",
-                          "0",            "--line-port",     "0",
-                          nullptr};
+    const char *argv[] = {
+        binary.c_str(), "--fixture", fixture.c_str(), "--check-port", "0", "--fallback-port", "0",
+        "--line-port",  "0",         nullptr};
 
     const std::string logFile = m_logFile.toStdString();
     int out[2];
@@ -194,8 +193,7 @@ std::optional<BackendProcess::LineReport> BackendProcess::lineReport() const
     const auto res = client.Get("/__control/lines");
     if (!res || res->status != 200)
         return std::nullopt;
-    const QJsonObject root =
-        QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
     LineReport report;
     const QJsonObject live = root.value(QLatin1String("live")).toObject();
     for (auto it = live.begin(); it != live.end(); ++it)
@@ -218,10 +216,9 @@ int BackendProcess::liveLineConnections(const QString &server) const
 bool BackendProcess::setFault(const QString &port, const QString &path, const QString &mode,
                               int delayMs, const QString &body)
 {
-    const QStringList fields = {formField("port", port), formField("path", path),
-                                formField("mode", mode),
-                                formField("delay_ms", QString::number(delayMs)),
-                                formField("body", body)};
+    const QStringList fields = {
+        formField("port", port), formField("path", path), formField("mode", mode),
+        formField("delay_ms", QString::number(delayMs)), formField("body", body)};
     return control("/__control/fault", fields.join(QLatin1Char('&')));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Runs the reference back end as a child process on two free loopback ports, with its
-// line servers on one free port, for tests that drive real HTTP exchanges and dials. The child is ended in the destructor (SIGTERM, then
-// SIGKILL) and also dies with the test process if that crashes.
+// line servers on one free port, for tests that drive real HTTP exchanges and dials. The child is
+// ended in the destructor (SIGTERM, then SIGKILL) and also dies with the test process if that
+// crashes.
 
 #include <QList>
 #include <QMap>
@@ -47,8 +48,7 @@ public:
                   const QString &body = QString());
     // server: a line server address or "*"; mode: none, refuse, silent, close, drop or
     // slow. delayMs: before every set-up step; afterMs: drop's time from link up to the cut.
-    bool setLineFault(const QString &server, const QString &mode, int delayMs = 0,
-                      int afterMs = 0);
+    bool setLineFault(const QString &server, const QString &mode, int delayMs = 0, int afterMs = 0);
     // Clears faults (line faults included), the line login record, and reloads the fixture.
     bool reset();
 

@@ -198,11 +198,11 @@ bool LineLink::handshake(LineSocket &socket)
     for (;;) {
         QByteArray line;
         // A hang-up goes before messages that have already arrived.
-        const auto event =
-            m_hangUpAsked.load()
-                ? LineSocket::Event::Woken
-                : socket.next(Clock::now() + std::chrono::milliseconds(m_options.handshakeTimeoutMs),
-                              &line);
+        const auto event = m_hangUpAsked.load()
+                               ? LineSocket::Event::Woken
+                               : socket.next(Clock::now() + std::chrono::milliseconds(
+                                                                m_options.handshakeTimeoutMs),
+                                             &line);
         if (event != LineSocket::Event::Line) {
             if (event == LineSocket::Event::Woken)
                 hangUpNow(socket);
@@ -210,8 +210,8 @@ bool LineLink::handshake(LineSocket &socket)
             return false;
         }
         const lineprotocol::ServerMessage message = lineprotocol::ParseServerMessage(line);
-        bool understood = greeted || (message.kind == Kind::Hello &&
-                                      message.number == lineprotocol::kVersion);
+        bool understood =
+            greeted || (message.kind == Kind::Hello && message.number == lineprotocol::kVersion);
         if (!greeted) {
             greeted = understood;
         } else {

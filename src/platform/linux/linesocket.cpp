@@ -54,8 +54,9 @@ DialEnding EndingForSocketError(int error)
 std::optional<in_addr> ResolveServer(const QString &server)
 {
     const QString trimmed = server.trimmed();
-    const bool plain = std::all_of(trimmed.begin(), trimmed.end(),
-                                   [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+    const bool plain = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7f;
+    });
     if (trimmed.isEmpty() || !plain)
         return std::nullopt;
     const QByteArray name = trimmed.toLatin1();
