@@ -11,6 +11,8 @@
 #include "support/messageboxdriver.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -283,6 +285,28 @@ TEST_F(Dial, TheFirstL2tpDialSetsTheParameterOnce)
     ASSERT_TRUE(waitFor([] { return Session().LinkUp; }));
     EXPECT_EQ(boxes.seen().size(), 1u);
 }
+
+// Screenshots of the connected window for people to look at; asserts only that they were
+// written.
+class DialGallery : public DialGuiTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DialGallery, ConnectedWindow)
+{
+    const char *const names[] = {"connected-simplified.png", "connected-english.png",
+                                 "connected-traditional.png"};
+    Tfrmmain &w = login(GetParam());
+    chooseLine(QStringLiteral("Own-1"));
+    press(w.btn_conn);
+    ASSERT_TRUE(waitFor([] { return Session().LinkUp; }));
+    ASSERT_TRUE(waitFor([&] { return !w.datalabel->text().isEmpty(); }));
+    const QString folder = QStringLiteral(VOLTARI_GALLERY_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QString::fromLatin1(names[GetParam()]));
+    QFile::remove(path);
+    ASSERT_TRUE(w.grab().save(path)) << path.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialGallery, ::testing::Values(0, 1, 2));
 
 TEST_F(Dial, TheProtocolButtonsNameTheProtocol)
 {
