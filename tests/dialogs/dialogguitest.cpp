@@ -41,6 +41,10 @@ void ModalDriver::poll()
     if (!dialog || !onDialog || m_handed.contains(dialog))
         return;
     m_handed.append(dialog);
+    // A window is handed once per showing: one shown again is handed again.
+    connect(
+        dialog, &QDialog::finished, this, [this, dialog] { m_handed.removeAll(dialog); },
+        Qt::SingleShotConnection);
     // Not from inside this timer: a timer does not fire again while its own slot runs,
     // and the callback's clicks open boxes that this timer must answer.
     QTimer::singleShot(0, this, [this, guard = QPointer<QDialog>(dialog)] {
