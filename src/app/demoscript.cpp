@@ -159,6 +159,10 @@ void DemoScript::tick()
         m_exitCode = 0;
         m_step = Step::Closing;
         m_poll.stop();
+        if (m_settings.holdOpen) {
+            say(QStringLiteral("holding the main window open"));
+            return;
+        }
         // The normal way out: the close handler runs the exit sequence.
         QMetaObject::invokeMethod(m_main, &QWidget::close, Qt::QueuedConnection);
         return;

@@ -24,6 +24,8 @@ public:
         QString password;
         QString screenshotDir;
         int timeoutMs = 90000;
+        // Leave the main window open after its screenshot (tests end the client).
+        bool holdOpen = false;
     };
 
     explicit DemoScript(Settings settings);

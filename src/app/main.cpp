@@ -1,17 +1,21 @@
 // Process start: picks the platform implementations, then creates the windows in order.
 #include "app/demoscript.h"
 #include "netcfg/routejournal.h"
+#include "platform/linux/jsonregistrystore.h"
 #include "platform/platform.h"
 #include "service/pas_frmlogin.h"
 #include "shell/appicon.h"
 #include "shell/appstyle.h"
+#include "shell/exitsignals.h"
 #include "shell/exitsteps.h"
 #include "shell/language.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
+#include "shell/singleinstance.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -29,6 +33,7 @@ std::optional<voltari::DemoScript::Settings> demoSettings()
     settings.password = qEnvironmentVariable("VOLTARI_DEMO_PASSWORD", QStringLiteral("demo123"));
     settings.screenshotDir =
         qEnvironmentVariable("VOLTARI_SCREENSHOT_DIR", QStringLiteral("voltari-screenshots"));
+    settings.holdOpen = qEnvironmentVariable("VOLTARI_DEMO_HOLD") == u"1";
     return settings;
 }
 
@@ -45,12 +50,21 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Session().AppDir = ProgramFolder();
     QApplication::setApplicationName(QStringLiteral("voltari"));
-    QApplication::setApplicationDisplayName(
-        DisplayText(LanguageUnset, u"", u"Voltari网络加速器 v2.5"));
     QApplication::setWindowIcon(AppIcon());
     // Only the main window's close handler ends the client; the tray keeps it alive.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallAppLook();
+
+    // One client per user session: a second start hands over to the first and leaves
+    // before it reads the route journal below.
+    SingleInstance instance(JsonRegistryStore::userHiveDirFromEnvironment());
+    if (!instance.isFirst()) {
+        const bool shown = instance.askRunningClientToShow();
+        std::fprintf(stderr, "voltari: already running for this user%s\n",
+                     shown ? "; its window was brought to the front" : "");
+        return 0;
+    }
+
     installPlatform(makeLinuxPlatform());
     // Routes left behind by a client that did not exit cleanly.
     if (platform().ip && platform().registry)
@@ -61,6 +75,14 @@ int main(int argc, char **argv)
         demo = std::make_unique<DemoScript>(*settings);
 
     auto frmmain = std::make_unique<Tfrmmain>();
+    QObject::connect(&instance, &SingleInstance::showRequested, frmmain.get(),
+                     &Tfrmmain::bringToFront);
+    // Log-out, shut-down and kill leave through the exit sequence, as the tray's exit does.
+    // Installed after the main window made its pages: the embedded browser resets these
+    // signals to their defaults when it starts.
+    ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, frmmain.get(),
+                     &Tfrmmain::closeWithoutQuestion);
     if (demo)
         demo->start(frmmain.get());
     // The modal login runs inside the main window's creation.

@@ -1,10 +1,13 @@
 #include "shell/browserview.h"
 
+#include "shell/openbrowser.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QSet>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -51,7 +54,15 @@ BrowserView::BrowserView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new QWebEngineView(this);
-    m_view->setPage(new QWebEnginePage(profile(), m_view));
+    auto *page = new QWebEnginePage(profile(), m_view);
+    m_view->setPage(page);
+    // Links meant for a new window (target=_blank) go to the user's browser: the embedded
+    // view has no windows of its own. Pages opening windows by themselves are ignored.
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [](QWebEngineNewWindowRequest &request) {
+                if (request.isUserInitiated())
+                    OpenInBrowser(request.requestedUrl());
+            });
     // Banners are pictures, not documents: no context menu.
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_view);

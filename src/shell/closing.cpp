@@ -45,6 +45,14 @@ void Tfrmmain::dropLinkForExit()
 
 void Tfrmmain::N7Click()
 {
+    closeWithoutQuestion();
+}
+
+void Tfrmmain::closeWithoutQuestion()
+{
+    if (m_closeUnasked || m_exitDone)
+        return; // already leaving
+    m_closeUnasked = true;
     if (Session().LinkUp)
         dropLinkForExit();
     close();

@@ -12,6 +12,7 @@
 #include "shell/trayicon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
@@ -83,7 +84,8 @@ bool Tfrmmain::FormCreate()
         Tfrmlogin login;
         login.exec();
     }
-    if (!Session().LoggedIn) {
+    // An exit signal during the login has already run the exit sequence.
+    if (!Session().LoggedIn || m_exitDone) {
         FormClose();
         return false;
     }
@@ -110,12 +112,23 @@ void Tfrmmain::showEvent(QShowEvent *event)
 
 void Tfrmmain::closeEvent(QCloseEvent *event)
 {
-    if (m_exitDone || FormCloseQuery()) {
+    if (m_exitDone || m_closeUnasked || FormCloseQuery()) {
         FormClose();
         event->accept();
     } else {
         event->ignore();
     }
+}
+
+void Tfrmmain::bringToFront()
+{
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        return;
+    }
+    if (Session().LoggedIn && !m_exitDone)
+        RzTrayIcon1->restoreApp();
 }
 
 void Tfrmmain::changeEvent(QEvent *event)

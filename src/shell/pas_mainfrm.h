@@ -155,6 +155,13 @@ public:
     void N19Click();
     // True when the window may close; false after "No" (the window is minimised).
     bool FormCloseQuery();
+    // Leaves without the "close while connected?" question: drops the link first, then
+    // closes through the normal close path (FormClose). The tray's exit and the exit
+    // signals (SIGTERM, SIGINT, SIGHUP) come here.
+    void closeWithoutQuestion();
+    // A second start of the client asked for this one: the window waiting for the user
+    // comes to the front (a modal window first, else the main window once logged in).
+    void bringToFront();
     // The exit sequence; ends the process with exit code 0 unless a test disabled that.
     void FormClose();
     void com_gameClick();
@@ -215,7 +222,11 @@ private:
     std::shared_ptr<IpHelper> m_ip;
     std::unique_ptr<RoutePlan> m_routePlan;
     bool m_exitDone = false;
+    bool m_closeUnasked = false;
     bool m_placed = false;
+    // The first-show work ran: once per login, not again when the window comes back from
+    // the tray.
+    bool m_firstShowDone = false;
 };
 
 // The one main window of the process (set by its constructor).

@@ -2,6 +2,7 @@
 
 #include "service/endpoints.h"
 #include "service/exchange.h"
+#include "shell/language.h"
 #include "shell/pas_comm.h"
 
 #include <QAbstractButton>
@@ -82,7 +83,7 @@ void AccountDialogTest::SetUp()
     Session().RechargeUrl = urls.rechargeUrl;
     Session().PasswordUrl = urls.passwordUrl;
     Session().AccountPagesUrl = urls.accountPagesUrl;
-    QApplication::setApplicationDisplayName(QString::fromUtf16(kAppTitle));
+    SetAppTitle(QString::fromUtf16(kAppTitle));
     modals = std::make_unique<ModalDriver>();
     browser = std::make_unique<UrlCatcher>();
 }

@@ -249,7 +249,7 @@ TEST_F(LineView, AreaChangeIsRefusedWhileProbing)
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].text, u"请先关闭测速"_s);
     EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Information);
-    EXPECT_EQ(boxes.seen()[0].title, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(boxes.seen()[0].title, AppTitle());
     EXPECT_EQ(rowNames(), QStringList({u"Ab1"_s, u"Cd1"_s, u"Ab2"_s}));
     EXPECT_EQ(items(w.IPAddrTxt), QStringList({u"Ab1"_s, u"Cd1"_s, u"Ab2"_s}));
 

@@ -1,8 +1,10 @@
 // The main window driven offscreen: layout, menus, first show, closing and the tray.
 #include "lines/linetreemodel.h"
+#include "netcfg/routejournal.h"
 #include "netcfg/routeplan.h"
 #include "service/credentials.h"
 #include "shell/browserview.h"
+#include "shell/exitsignals.h"
 #include "shell/language.h"
 #include "shell/mainwindowtest.h"
 #include "shell/trayicon.h"
@@ -20,9 +22,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -211,6 +216,12 @@ TEST_F(MainWindow, FirstShowWorkRunsOnceFromTheTimer)
     frm->linelabel->clear();
     frm->mainshowTimer();
     EXPECT_TRUE(frm->linelabel->text().isEmpty());
+
+    // Shown again (back from the tray): the work is not due again for this login.
+    frm->hide();
+    frm->show();
+    EXPECT_EQ(s.MainShowPending, u"1"_s);
+    EXPECT_FALSE(frm->mainshow->isActive());
 }
 
 TEST_F(MainWindow, ModeControlsHiddenWhenNotOffered)
@@ -246,7 +257,7 @@ TEST_F(MainWindow, CloseWhileConnectedAsksAndNoMinimises)
     EXPECT_EQ(question.text, u"Network is connected, are you sure you want to close it?"_s);
     EXPECT_EQ(question.icon, QMessageBox::Question);
     EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
-    EXPECT_EQ(question.title, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(question.title, AppTitle());
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.isMinimized());
     EXPECT_TRUE(Session().LinkUp);
@@ -272,6 +283,48 @@ TEST_F(MainWindow, TrayExitWhileConnectedAsksNothing)
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(storedPosition(u"AREACombobox2"_s), u"0"_s);
     EXPECT_FALSE(main.RzTrayIcon1->isEnabled());
+}
+
+TEST_F(MainWindow, ExitSignalsLeaveThroughTheExitSequenceWithoutAQuestion)
+{
+    for (const int signalNumber : ExitSignals::kSignals) {
+        SCOPED_TRACE(signalNumber);
+        ip->table.rows.clear();
+        fillRouteTable(false);
+        registry->deleteKey(RegistryHive::LocalMachine, u"SOFTWARE\\vpnclient"_s);
+        SessionState &s = Session();
+        s.ServiceIp = u"203.0.113.9"_s;
+        Tfrmmain &main = openMain();
+        main.AreaTxt2->setCurrentIndex(1);
+        main.AreaTxt2Change();
+        main.RzTrayIcon1->setEnabled(true);
+        ASSERT_EQ(main.routePlan()->AddRoutes().done, 1);
+        ASSERT_EQ(JournalRoutes(*registry).size(), 1u);
+        s.RoutesApplied = true;
+        s.LinkUp = true;
+
+        ExitSignals exitSignals;
+        ASSERT_TRUE(exitSignals.isActive());
+        QObject::connect(&exitSignals, &ExitSignals::exitRequested, &main,
+                         &Tfrmmain::closeWithoutQuestion);
+        test::MessageBoxDriver boxes(QMessageBox::No);
+        ASSERT_EQ(::raise(signalNumber), 0);
+        QTRY_VERIFY(!main.isVisible());
+
+        EXPECT_TRUE(boxes.seen().empty());
+        EXPECT_FALSE(s.LinkUp);
+        EXPECT_FALSE(s.RoutesApplied);
+        ASSERT_EQ(ip->table.rows.size(), 1u); // the host route went, the default route stays
+        EXPECT_EQ(ip->table.rows[0].mask, 0u);
+        EXPECT_TRUE(JournalRoutes(*registry).empty());
+        EXPECT_EQ(storedPosition(u"AREACombobox2"_s), u"1"_s);
+        EXPECT_EQ(storedPosition(u"IPCombobox2"_s), u"0"_s);
+        EXPECT_FALSE(main.RzTrayIcon1->isEnabled());
+    }
+    // The handlers are given back: the signals are as they were before.
+    struct sigaction now = {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(MainWindow, ExitSequenceRemovesRoutesAndScripts)
