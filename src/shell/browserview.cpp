@@ -10,6 +10,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace voltari {
@@ -42,6 +43,10 @@ QWebEngineProfile *BrowserView::profile()
         QDir().mkpath(dir);
         g_profile->setPersistentStoragePath(dir + QStringLiteral("/storage"));
         g_profile->setCachePath(dir + QStringLiteral("/cache"));
+        // Links in the back end's pages must not start other programs (mailto:, custom
+        // schemes): only web pages leave the view, through OpenInBrowser.
+        g_profile->settings()->setUnknownUrlSchemePolicy(
+            QWebEngineSettings::DisallowUnknownUrlSchemes);
     }
     return g_profile;
 }

@@ -309,7 +309,7 @@ TEST_F(MainWindow, ExitSignalsLeaveThroughTheExitSequenceWithoutAQuestion)
                          &Tfrmmain::closeWithoutQuestion);
         test::MessageBoxDriver boxes(QMessageBox::No);
         ASSERT_EQ(::raise(signalNumber), 0);
-        QTRY_VERIFY(!main.isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 5000));
 
         EXPECT_TRUE(boxes.seen().empty());
         EXPECT_FALSE(s.LinkUp);

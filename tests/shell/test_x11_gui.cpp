@@ -209,7 +209,7 @@ TEST_F(OnTheXServer, WithASystemTrayTheWindowHidesAndComesBackWithoutANewFirstSh
 
     main.RzTrayIcon1->minimizeToTray();
     EXPECT_FALSE(main.isVisible());
-    QTRY_VERIFY(!mappedOnServer(&main));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mappedOnServer(&main); }, 5000));
 
     // The first-show work must not run again: it would reload the line view.
     main.linelabel->setText(u"kept"_s);
