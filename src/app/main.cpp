@@ -6,6 +6,7 @@
 #include "service/pas_frmlogin.h"
 #include "shell/appicon.h"
 #include "shell/appstyle.h"
+#include "shell/delay.h"
 #include "shell/exitsignals.h"
 #include "shell/exitsteps.h"
 #include "shell/language.h"
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    ExitSignals exitSignals;
     installPlatform(makeLinuxPlatform());
     // Routes left behind by a client that did not exit cleanly.
     if (platform().ip && platform().registry)
@@ -77,10 +79,8 @@ int main(int argc, char **argv)
     auto frmmain = std::make_unique<Tfrmmain>();
     QObject::connect(&instance, &SingleInstance::showRequested, frmmain.get(),
                      &Tfrmmain::bringToFront);
-    // Log-out, shut-down and kill leave through the exit sequence, as the tray's exit does.
-    // Installed after the main window made its pages: the embedded browser resets these
-    // signals to their defaults when it starts.
-    ExitSignals exitSignals;
+    // Log-out, shut-down and kill leave through the exit sequence, as the tray's exit does;
+    // one that came before the main window existed is handled in the first event loop.
     QObject::connect(&exitSignals, &ExitSignals::exitRequested, frmmain.get(),
                      &Tfrmmain::closeWithoutQuestion);
     if (demo)
@@ -92,6 +92,9 @@ int main(int argc, char **argv)
     // The application's own login window: never shown; its creation re-applies the saved
     // language to the main window.
     Tfrmlogin frmlogin;
+    // Its creation processes events: an exit signal may have run the exit sequence.
+    if (IsTerminating())
+        return demo ? demo->exitCode() : 0;
 
     frmmain->show();
     const int code = QApplication::exec();
