@@ -16,8 +16,8 @@ namespace {
 constexpr int kReplyTimeoutMs = 3000;
 } // namespace
 
-void SendDesktopNotice(const QString &title, const QString &text, int timeoutMs,
-                       QObject *context, std::function<void()> notDelivered)
+void SendDesktopNotice(const QString &title, const QString &text, int timeoutMs, QObject *context,
+                       std::function<void()> notDelivered)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

@@ -38,7 +38,9 @@ TEST(InstanceLock, AKilledHolderLeavesNothingBehind)
 {
     QTemporaryDir dir;
     const QString hive = dir.filePath(u"user"_s);
-    { InstanceLock make(hive); }
+    {
+        InstanceLock make(hive);
+    }
     // Another process takes the same kind of lock on the file, then dies without a word.
     QProcess holder;
     holder.start(u"flock"_s, {u"--no-fork"_s, u"--exclusive"_s, u"--nonblock"_s,

@@ -207,7 +207,7 @@ TEST_F(LoginGui, ForcedUpdateOpensTheDownloadAndSendsNoUserCheck)
 
 TEST_F(LoginGui, DownloadAddressesThatAreNoWebPagesAreNotOpened)
 {
-    const QString addresses[] = {u"file:///etc/passwd"_s,      u"javascript:alert%2842%29"_s,
+    const QString addresses[] = {u"file:///etc/passwd"_s,        u"javascript:alert%2842%29"_s,
                                  u"data:text/html,<b>x</b>"_s,   u"ftp://127.0.0.1/v.exe"_s,
                                  u"/sysadmin/voltari-2.6.exe"_s, u""_s};
     Tfrmmain &m = mainWindow();

@@ -108,10 +108,22 @@ public:
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
-    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    QString output() const { return QString::fromLocal8Bit(m_output); }
-    QString userDir() const { return m_userDir; }
+    void signal(int number)
+    {
+        ::kill(pid_t(m_process.processId()), number);
+    }
+    bool running() const
+    {
+        return m_process.state() == QProcess::Running;
+    }
+    QString output() const
+    {
+        return QString::fromLocal8Bit(m_output);
+    }
+    QString userDir() const
+    {
+        return m_userDir;
+    }
     std::unique_ptr<JsonRegistryStore> hives() const
     {
         return std::make_unique<JsonRegistryStore>(m_userDir, m_machineDir);
@@ -154,6 +166,17 @@ protected:
 
     QString runtimeDir() const { return state.filePath(u"runtime"_s); }
 
+    // Starts a client on the folders of name; it should hand over and end with code 0.
+    // Returns what it said.
+    QString secondStart(const QString &name)
+    {
+        Client second(state, name, false);
+        if (!second.start())
+            return u"(did not start)"_s;
+        const int code = second.waitForExitCode();
+        return code == 0 ? second.output() : u"(exit code %1) "_s.arg(code) + second.output();
+    }
+
     QTemporaryDir state;
     std::unique_ptr<test::EnvGuard> runtime;
 };
@@ -177,7 +200,8 @@ TEST_F(ClientProcess, ExitSignalsRunTheExitSequenceAndEndWithCodeZero)
         Client client(state, u"run"_s + QString::number(signalNumber), true);
         client.logInToHold(backend, state);
         ASSERT_TRUE(client.start());
-        ASSERT_TRUE(client.waitForOutput("holding the main window open")) << client.output().toStdString();
+        ASSERT_TRUE(client.waitForOutput("holding the main window open"))
+            << client.output().toStdString();
 
         client.signal(signalNumber);
         EXPECT_EQ(client.waitForExitCode(), 0) << client.output().toStdString();
@@ -198,12 +222,11 @@ TEST_F(ClientProcess, ASecondStartHandsOverAndLeavesTheRunningClientAlone)
     const RouteSpec journaled{0xC6336400, 0xFFFFFF00, 0xC0000201, 1, 7}; // 198.51.100.0/24
     RecordRoutes(*first.hives(), std::span(&journaled, 1));
 
-    Client second(state, u"one"_s, false);
-    ASSERT_TRUE(second.start());
-    EXPECT_EQ(second.waitForExitCode(), 0);
-    EXPECT_TRUE(second.output().contains(u"already running for this user; its window was "
-                                         u"brought to the front"_s))
-        << second.output().toStdString();
+    const QString said = secondStart(u"one"_s);
+    EXPECT_TRUE(
+        said.contains(u"voltari: already running for this user; its window was brought to the "
+                      u"front\n"_s))
+        << said.toStdString();
     EXPECT_TRUE(first.running());
     EXPECT_EQ(JournalRoutes(*first.hives()).size(), 1u);
 
@@ -211,10 +234,7 @@ TEST_F(ClientProcess, ASecondStartHandsOverAndLeavesTheRunningClientAlone)
     Client other(state, u"two"_s, false);
     ASSERT_TRUE(other.start());
     ASSERT_TRUE(other.waitUntilListening()) << other.output().toStdString();
-    Client otherAgain(state, u"two"_s, false);
-    ASSERT_TRUE(otherAgain.start());
-    EXPECT_EQ(otherAgain.waitForExitCode(), 0);
-    EXPECT_TRUE(otherAgain.output().contains(u"brought to the front"_s));
+    EXPECT_TRUE(secondStart(u"two"_s).contains(u"brought to the front"_s));
     EXPECT_TRUE(other.running());
 
     // Ended during the login: code 0, and no positions are saved.
@@ -237,10 +257,8 @@ TEST_F(ClientProcess, AKilledClientDoesNotBlockTheNextStart)
     Client next(state, u"one"_s, false);
     ASSERT_TRUE(next.start());
     ASSERT_TRUE(next.waitUntilListening()) << next.output().toStdString();
-    Client probe(state, u"one"_s, false);
-    ASSERT_TRUE(probe.start());
-    EXPECT_EQ(probe.waitForExitCode(), 0);
-    EXPECT_TRUE(probe.output().contains(u"brought to the front"_s)) << probe.output().toStdString();
+    const QString said = secondStart(u"one"_s);
+    EXPECT_TRUE(said.contains(u"brought to the front"_s)) << said.toStdString();
     EXPECT_TRUE(next.running());
     next.signal(SIGTERM);
     EXPECT_EQ(next.waitForExitCode(), 0) << next.output().toStdString();
