@@ -56,6 +56,11 @@ void Tfrmmain::closeWithoutQuestion()
     if (Session().LinkUp)
         dropLinkForExit();
     close();
+    if (!m_exitDone) {
+        // A close was already under way, waiting for the answer to its question.
+        FormClose();
+        hide();
+    }
 }
 
 void Tfrmmain::FormClose()

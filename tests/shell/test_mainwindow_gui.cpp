@@ -12,7 +12,9 @@
 #include "textweb/codecs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -325,6 +327,41 @@ TEST_F(MainWindow, ExitSignalsLeaveThroughTheExitSequenceWithoutAQuestion)
     struct sigaction now = {};
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(MainWindow, AnExitSignalWhileTheCloseQuestionIsOpenStillLeaves)
+{
+    Tfrmmain &main = openMain();
+    Session().LinkUp = true;
+    ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &main,
+                     &Tfrmmain::closeWithoutQuestion);
+    // The question is left open; the signal comes while it waits.
+    bool raised = false;
+    QElapsedTimer sinceRaised;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible())
+                continue;
+            if (!raised) {
+                raised = true;
+                sinceRaised.start();
+                ::raise(SIGTERM);
+            } else if (storedPosition(u"AREACombobox2"_s) || sinceRaised.elapsed() > 3000) {
+                box->done(QMessageBox::No);
+            }
+        }
+    });
+    poll.start();
+    main.close();
+
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(storedPosition(u"AREACombobox2"_s), u"0"_s);
+    EXPECT_FALSE(Session().LinkUp);
+    EXPECT_FALSE(main.RzTrayIcon1->isEnabled());
 }
 
 TEST_F(MainWindow, ExitSequenceRemovesRoutesAndScripts)
