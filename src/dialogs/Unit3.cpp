@@ -4,13 +4,12 @@
 #include "dialogs/accountexchange.h"
 #include "dialogs/dialogwidgets.h"
 #include "shell/appicon.h"
+#include "shell/openbrowser.h"
 #include "shell/pas_comm.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 
 namespace voltari {
 
@@ -111,7 +110,7 @@ void TForm3::sButton2Click()
 
 void TForm3::sButton3Click()
 {
-    QDesktopServices::openUrl(QUrl(BuyCardPageUrl()));
+    OpenInBrowser(BuyCardPageUrl());
 }
 
 } // namespace voltari

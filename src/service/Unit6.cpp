@@ -2,13 +2,12 @@
 
 #include "service/updateprompt.h"
 #include "shell/appicon.h"
+#include "shell/openbrowser.h"
 #include "shell/pas_comm.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 
 namespace voltari {
 
@@ -68,7 +67,7 @@ void TForm6::FormShow()
 
 void TForm6::sButton1Click()
 {
-    QDesktopServices::openUrl(QUrl(Session().UpdateUrl));
+    OpenInBrowser(Session().UpdateUrl);
     Session().UpdateChoice = QString::fromUtf16(kUpdateChosen);
     close();
 }

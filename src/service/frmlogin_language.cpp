@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -80,7 +79,7 @@ void Tfrmlogin::langChange()
         const QString text = CaptionText(row, code);
         switch (row.window) {
         case CaptionWindow::Application:
-            QApplication::setApplicationDisplayName(text);
+            SetAppTitle(text);
             break;
         case CaptionWindow::Login:
             applyRow(row, this, text);

@@ -10,17 +10,16 @@
 #include "service/loginsequence.h"
 #include "service/nodeinfo.h"
 #include "service/updateprompt.h"
+#include "shell/openbrowser.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <QUrl>
 
 namespace voltari {
 
@@ -82,7 +81,7 @@ void Tfrmlogin::btn_loginClick()
     case VersionDecision::ForceUpdate:
         startUpdateReminder();
         close();
-        QDesktopServices::openUrl(QUrl(s.UpdateUrl));
+        OpenInBrowser(s.UpdateUrl);
         return;
     case VersionDecision::OfferUpdate: {
         startUpdateReminder();

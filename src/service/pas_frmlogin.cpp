@@ -8,12 +8,12 @@
 #include "shell/language.h"
 #include "shell/messagebox.h"
 #include "shell/pas_comm.h"
+#include "shell/openbrowser.h"
 #include "textweb/codecs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -42,11 +42,6 @@ QLabel *plainLabel(QWidget *parent, const char *name, const QString &text)
     auto *label = named(new QLabel(text, parent), name);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-void openInBrowser(const QString &url)
-{
-    QDesktopServices::openUrl(QUrl(url));
 }
 
 } // namespace
@@ -243,22 +238,22 @@ void Tfrmlogin::sButton2Click()
 
 void Tfrmlogin::sButton3Click()
 {
-    openInBrowser(VendorPageUrl());
+    OpenInBrowser(VendorPageUrl());
 }
 
 void Tfrmlogin::sButton4Click()
 {
-    openInBrowser(ServiceChatUrl());
+    OpenInBrowser(ServiceChatUrl());
 }
 
 void Tfrmlogin::Label1Click()
 {
-    openInBrowser(LoginRegisterPageUrl());
+    OpenInBrowser(LoginRegisterPageUrl());
 }
 
 void Tfrmlogin::Label2Click()
 {
-    openInBrowser(LoginAccountPagesUrl());
+    OpenInBrowser(LoginAccountPagesUrl());
 }
 
 void Tfrmlogin::showLoginMessage(const LoginMessage &message)

@@ -1,12 +1,16 @@
 #include "shell/browserview.h"
 
+#include "shell/openbrowser.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QSet>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace voltari {
@@ -39,6 +43,10 @@ QWebEngineProfile *BrowserView::profile()
         QDir().mkpath(dir);
         g_profile->setPersistentStoragePath(dir + QStringLiteral("/storage"));
         g_profile->setCachePath(dir + QStringLiteral("/cache"));
+        // Links in the back end's pages must not start other programs (mailto:, custom
+        // schemes): only web pages leave the view, through OpenInBrowser.
+        g_profile->settings()->setUnknownUrlSchemePolicy(
+            QWebEngineSettings::DisallowUnknownUrlSchemes);
     }
     return g_profile;
 }
@@ -51,7 +59,15 @@ BrowserView::BrowserView(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new QWebEngineView(this);
-    m_view->setPage(new QWebEnginePage(profile(), m_view));
+    auto *page = new QWebEnginePage(profile(), m_view);
+    m_view->setPage(page);
+    // Links meant for a new window (target=_blank) go to the user's browser: the embedded
+    // view has no windows of its own. Pages opening windows by themselves are ignored.
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [](QWebEngineNewWindowRequest &request) {
+                if (request.isUserInitiated())
+                    OpenInBrowser(request.requestedUrl());
+            });
     // Banners are pictures, not documents: no context menu.
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(m_view);

@@ -39,9 +39,22 @@ void Tfrmmain::N9Click()
 
 void Tfrmmain::N7Click()
 {
+    closeWithoutQuestion();
+}
+
+void Tfrmmain::closeWithoutQuestion()
+{
+    if (m_closeUnasked || m_exitDone)
+        return; // already leaving
+    m_closeUnasked = true;
     if (Session().LinkUp)
         btn_disconnClick();
     close();
+    if (!m_exitDone) {
+        // A close was already under way, waiting for the answer to its question.
+        FormClose();
+        hide();
+    }
 }
 
 void Tfrmmain::ExitOnSignal()

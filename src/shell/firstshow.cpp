@@ -16,6 +16,10 @@ namespace voltari {
 
 void Tfrmmain::FormShow()
 {
+    // Once per login: a window brought back from the tray must not reload the line view
+    // or rebuild the mode's routes under a live link.
+    if (m_firstShowDone)
+        return;
     Session().MainShowPending = QStringLiteral("2");
     mainshow->start();
 }
@@ -58,6 +62,7 @@ void Tfrmmain::mainshowTimer()
         web1->setUrl(QUrl(MainBannerUrl(s.ServiceHost)));
         web2->setUrl(QUrl(MainNewsUrl(s.ServiceHost)));
         // The local DNS settings are read here once DNS control exists.
+        m_firstShowDone = true;
     }
     s.MainShowPending = QStringLiteral("1");
     mainshow->stop();

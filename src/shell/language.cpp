@@ -106,7 +106,23 @@ constexpr CaptionRow kCaptions[] = {
     {W::Main, K::Text, "linenamesearch", -1, u"Search", u"搜索"},
 };
 
+QString &appTitle()
+{
+    static QString title = QString::fromUtf16(kTitleZh);
+    return title;
+}
+
 } // namespace
+
+QString AppTitle()
+{
+    return appTitle();
+}
+
+void SetAppTitle(const QString &title)
+{
+    appTitle() = title;
+}
 
 std::span<const char16_t *const> LanguageBoxItems()
 {

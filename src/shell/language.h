@@ -48,6 +48,12 @@ struct CaptionRow {
     const char16_t *traditionalSource = nullptr;
 };
 
+// The application title: caption of the main and login windows and of every message box.
+// It starts as the Simplified title; the language box changes it. It is deliberately not
+// Qt's application display name, which X11 window titles would carry as a " — name" suffix.
+QString AppTitle();
+void SetAppTitle(const QString &title);
+
 // Rows in the order they are applied; the application title comes first.
 std::span<const CaptionRow> CaptionTable();
 

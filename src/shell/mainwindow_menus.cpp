@@ -3,6 +3,7 @@
 #include "netcfg/routeplan.h"
 #include "shell/mainwindowtexts.h"
 #include "shell/messagebox.h"
+#include "shell/openbrowser.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
 #include "shell/trayicon.h"
@@ -10,11 +11,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QUrl>
 
 namespace voltari {
 
@@ -34,11 +33,6 @@ QMenu *submenu(QWidget *parent, const char *name, const QString &title)
     auto *menu = new QMenu(title, parent);
     menu->setObjectName(QLatin1String(name));
     return menu;
-}
-
-void openInBrowser(const QString &url)
-{
-    QDesktopServices::openUrl(QUrl(url));
 }
 
 } // namespace
@@ -87,6 +81,7 @@ void Tfrmmain::createMenus()
     RzTrayIcon1 = new TRzTrayIcon(this);
     RzTrayIcon1->setObjectName(QStringLiteral("RzTrayIcon1"));
     RzTrayIcon1->setPopupMenu(taskmenu1);
+    RzTrayIcon1->setStatusLine(statuslabel);
 }
 
 void Tfrmmain::N1Click()
@@ -97,27 +92,27 @@ void Tfrmmain::N1Click()
 
 void Tfrmmain::N10Click()
 {
-    openInBrowser(AccountQueryUrl());
+    OpenInBrowser(AccountQueryUrl());
 }
 
 void Tfrmmain::V1Click()
 {
-    openInBrowser(HelpPageUrl(HelpPage::Tutorial));
+    OpenInBrowser(HelpPageUrl(HelpPage::Tutorial));
 }
 
 void Tfrmmain::A1Click()
 {
-    openInBrowser(HelpPageUrl(HelpPage::Faq));
+    OpenInBrowser(HelpPageUrl(HelpPage::Faq));
 }
 
 void Tfrmmain::N12Click()
 {
-    openInBrowser(HelpPageUrl(HelpPage::Readme));
+    OpenInBrowser(HelpPageUrl(HelpPage::Readme));
 }
 
 void Tfrmmain::N13Click()
 {
-    openInBrowser(HelpPageUrl(HelpPage::News));
+    OpenInBrowser(HelpPageUrl(HelpPage::News));
 }
 
 void Tfrmmain::N11Click()

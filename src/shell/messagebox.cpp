@@ -1,13 +1,6 @@
 #include "shell/messagebox.h"
 
-#include <QGuiApplication>
-
 namespace voltari {
-
-QString AppTitle()
-{
-    return QGuiApplication::applicationDisplayName();
-}
 
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon,
                                            const QString &caption, const QString &text,

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "shell/language.h" // AppTitle(), the caption of every message box
+
 #include <QMessageBox>
 #include <QString>
 
 namespace voltari {
-
-// The application title: the caption of every message box.
-QString AppTitle();
 
 // A modal message box with plain text; returns the button pressed.
 QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon,

@@ -13,6 +13,7 @@
 #include "shell/trayicon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
@@ -86,7 +87,8 @@ bool Tfrmmain::FormCreate()
         Tfrmlogin login;
         login.exec();
     }
-    if (!Session().LoggedIn) {
+    // An exit signal during the login has already run the exit sequence.
+    if (!Session().LoggedIn || m_exitDone) {
         FormClose();
         return false;
     }
@@ -113,7 +115,7 @@ void Tfrmmain::showEvent(QShowEvent *event)
 
 void Tfrmmain::closeEvent(QCloseEvent *event)
 {
-    if (m_exitDone || FormCloseQuery()) {
+    if (m_exitDone || m_closeUnasked || FormCloseQuery()) {
         FormClose();
         event->accept();
     } else {

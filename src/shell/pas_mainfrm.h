@@ -158,6 +158,10 @@ public:
     void N19Click();
     // True when the window may close; false after "No" (the window is minimised).
     bool FormCloseQuery();
+    // Leaves without the "close while connected?" question: drops the link first, then
+    // closes through the normal close path (FormClose). The tray's exit and the exit
+    // signals (SIGTERM, SIGINT, SIGHUP) come here.
+    void closeWithoutQuestion();
     // The exit sequence; ends the process with exit code 0 unless a test disabled that.
     void FormClose();
     // Logout, shutdown or kill: the tray's exit, asking nothing.
@@ -256,7 +260,11 @@ private:
     std::unique_ptr<RasEntry> m_rasEdt;
     std::unique_ptr<RasStatistics> m_rasPer;
     bool m_exitDone = false;
+    bool m_closeUnasked = false;
     bool m_placed = false;
+    // The first-show work ran: once per login, not again when the window comes back from
+    // the tray.
+    bool m_firstShowDone = false;
 };
 
 // The one main window of the process (set by its constructor).

@@ -2,6 +2,7 @@
 
 #include "service/endpoints.h"
 #include "service/exchange.h"
+#include "shell/language.h"
 #include "shell/pas_comm.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,10 @@ void ModalDriver::poll()
     if (!dialog || !onDialog || m_handed.contains(dialog))
         return;
     m_handed.append(dialog);
+    // A window is handed once per showing: one shown again is handed again.
+    connect(
+        dialog, &QDialog::finished, this, [this, dialog] { m_handed.removeAll(dialog); },
+        Qt::SingleShotConnection);
     // Not from inside this timer: a timer does not fire again while its own slot runs,
     // and the callback's clicks open boxes that this timer must answer.
     QTimer::singleShot(0, this, [this, guard = QPointer<QDialog>(dialog)] {
@@ -78,7 +83,7 @@ void AccountDialogTest::SetUp()
     Session().RechargeUrl = urls.rechargeUrl;
     Session().PasswordUrl = urls.passwordUrl;
     Session().AccountPagesUrl = urls.accountPagesUrl;
-    QApplication::setApplicationDisplayName(QString::fromUtf16(kAppTitle));
+    SetAppTitle(QString::fromUtf16(kAppTitle));
     modals = std::make_unique<ModalDriver>();
     browser = std::make_unique<UrlCatcher>();
 }

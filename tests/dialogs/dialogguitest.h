@@ -34,8 +34,8 @@ struct SeenBox {
 };
 
 // Polls for the active modal window. Message boxes are recorded and confirmed with OK;
-// any other modal dialog is handed once to onDialog, from the event loop (so that what the
-// callback clicks may open boxes of its own).
+// any other modal dialog is handed to onDialog once each time it is shown, from the event
+// loop (so that what the callback clicks may open boxes of its own).
 class ModalDriver : public QObject {
     Q_OBJECT
 

@@ -57,10 +57,19 @@ protected:
         return out;
     }
 
-    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton)
+    void clickRow(int row)
     {
         const QRect rect = frm->vt1->visualRect(frm->vt1Model->index(row, 0));
-        QTest::mouseClick(frm->vt1->viewport(), button, {}, rect.center());
+        QTest::mouseClick(frm->vt1->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // The press and release reach the window as the windowing system sends them, so the
+    // context menu event follows as it would for a user.
+    void rightClickRowThroughTheWindow(int row)
+    {
+        const QRect rect = frm->vt1->visualRect(frm->vt1Model->index(row, 0));
+        const QPoint at = frm->vt1->viewport()->mapTo(frm.get(), rect.center());
+        QTest::mouseClick(frm->windowHandle(), Qt::RightButton, {}, at);
     }
 
     void clickHeader(int column)
@@ -181,9 +190,12 @@ TEST_F(LineView, RowClickSelectsTheLineAndPaintsItsRowBlue)
     EXPECT_FALSE(w.vt1Model->index(0, 0).data(Qt::FontRole).isValid());
 
     // A right click opens the row menu without moving the focus.
-    clickRow(0, Qt::RightButton);
-    if (w.linemenu->isVisible())
-        w.linemenu->close();
+    int menuOpenings = 0;
+    QObject::connect(w.linemenu, &QMenu::aboutToShow, w.linemenu, [&] { ++menuOpenings; });
+    rightClickRowThroughTheWindow(0);
+    EXPECT_EQ(menuOpenings, 1);
+    EXPECT_TRUE(w.linemenu->isVisible());
+    w.linemenu->close();
     EXPECT_EQ(w.vt1->currentIndex().row(), 2);
     EXPECT_EQ(w.IPAddrTxt->currentText(), u"Ab2"_s);
 
@@ -237,7 +249,7 @@ TEST_F(LineView, AreaChangeIsRefusedWhileProbing)
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].text, u"请先关闭测速"_s);
     EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Information);
-    EXPECT_EQ(boxes.seen()[0].title, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(boxes.seen()[0].title, AppTitle());
     EXPECT_EQ(rowNames(), QStringList({u"Ab1"_s, u"Cd1"_s, u"Ab2"_s}));
     EXPECT_EQ(items(w.IPAddrTxt), QStringList({u"Ab1"_s, u"Cd1"_s, u"Ab2"_s}));
 

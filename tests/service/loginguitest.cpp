@@ -102,7 +102,7 @@ void LoginGuiTest::SetUp()
     savedPlatform = installPlatform(testPlatform);
 
     Tfrmmain::setExitProcessOnClose(false);
-    QApplication::setApplicationDisplayName(u"Voltari网络加速器 v2.5"_s);
+    SetAppTitle(u"Voltari网络加速器 v2.5"_s);
     modals = std::make_unique<ModalDriver>();
     browser = std::make_unique<UrlCatcher>();
 }

@@ -211,6 +211,40 @@ TEST_F(LoginGui, ForcedUpdateOpensTheDownloadAndSendsNoUserCheck)
     EXPECT_FALSE(anyRequest(log, u"fallback"_s, u"usercheck"_s));
 }
 
+TEST_F(LoginGui, DownloadAddressesThatAreNoWebPagesAreNotOpened)
+{
+    const QString addresses[] = {u"file:///etc/passwd"_s,        u"javascript:alert%2842%29"_s,
+                                 u"data:text/html,<b>x</b>"_s,   u"ftp://127.0.0.1/v.exe"_s,
+                                 u"/sysadmin/voltari-2.6.exe"_s, u""_s};
+    Tfrmmain &m = mainWindow();
+    for (const QString &address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        // Forced: the login ends and nothing is opened.
+        ResetSession();
+        setNodeReply(u"127.0.0.1-127.0.0.1|2.6-3|"_s + backend->checkHost() + u"|("_s + address +
+                     u")|2"_s);
+        auto forced = openLogin();
+        login(*forced, u"demo"_s, u"demo123"_s);
+        EXPECT_EQ(Session().UpdateUrl, address);
+        EXPECT_FALSE(forced->isVisible());
+        EXPECT_FALSE(Session().LoggedIn);
+
+        // Offered and chosen in the update window: the same.
+        ResetSession();
+        m.vercheck->stop();
+        setNodeReply(u"127.0.0.1-127.0.0.1|2.6-1|"_s + backend->checkHost() + u"|("_s + address +
+                     u")|2"_s);
+        modals->updateAnswer = test::UpdateAnswer::Download;
+        auto offered = openLogin();
+        login(*offered, u"demo"_s, u"demo123"_s);
+        EXPECT_EQ(Session().UpdateChoice, u"2"_s);
+        EXPECT_FALSE(Session().LoggedIn);
+
+        EXPECT_TRUE(browser->urls.isEmpty()) << browser->urls.value(0).toString().toStdString();
+        browser->urls.clear();
+    }
+}
+
 TEST_F(LoginGui, OfferedUpdateDeclinedLetsTheLoginGoOn)
 {
     setNodeReply(u"127.0.0.1-127.0.0.1|2.6-1|"_s + backend->checkHost() + u"|("_s + kUpdateUrl +

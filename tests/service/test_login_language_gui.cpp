@@ -6,6 +6,7 @@
 #include "platform/linux/jsonregistrystore.h"
 #include "service/Unit6.h"
 #include "service/pas_frmlogin.h"
+#include "shell/language.h"
 #include "shell/loginprefs.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
@@ -54,7 +55,7 @@ TEST_F(LoginLanguage, ChoosingALanguageRecaptionsBothWindows)
 
     w->lang->setCurrentIndex(1);
     EXPECT_EQ(Session().LanguageCode.load(), 2);
-    EXPECT_EQ(QApplication::applicationDisplayName(), u"QX Network Client v2.5"_s);
+    EXPECT_EQ(AppTitle(), u"QX Network Client v2.5"_s);
     EXPECT_EQ(w->windowTitle(), u"QX Network Client v2.5"_s);
     EXPECT_EQ(w->sLabel1->text(), u"UserName:"_s);
     EXPECT_EQ(w->sLabel2->text(), u"Password:"_s);
@@ -93,7 +94,7 @@ TEST_F(LoginLanguage, ChoosingALanguageRecaptionsBothWindows)
     EXPECT_EQ(w->Label3->text(), u"欢迎使用Voltari网络加速器 v2.5"_s);
     EXPECT_EQ(m.N18->text(), u"启动连接"_s);
     EXPECT_EQ(header(m, 2), u"在线率"_s);
-    EXPECT_EQ(QApplication::applicationDisplayName(), u"Voltari网络加速器 v2.5"_s);
+    EXPECT_EQ(AppTitle(), u"Voltari网络加速器 v2.5"_s);
 }
 
 TEST_F(LoginLanguage, WithoutAMainWindowOnlyTheLoginWindowChanges)

@@ -1,5 +1,6 @@
 // The main window driven offscreen: layout, menus, first show, closing and the tray.
 #include "lines/linetreemodel.h"
+#include "netcfg/routejournal.h"
 #include "netcfg/routeplan.h"
 #include "service/credentials.h"
 #include "shell/browserview.h"
@@ -10,7 +11,9 @@
 #include "textweb/codecs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,8 +24,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -211,6 +217,12 @@ TEST_F(MainWindow, FirstShowWorkRunsOnceFromTheTimer)
     frm->linelabel->clear();
     frm->mainshowTimer();
     EXPECT_TRUE(frm->linelabel->text().isEmpty());
+
+    // Shown again (back from the tray): the work is not due again for this login.
+    frm->hide();
+    frm->show();
+    EXPECT_EQ(s.MainShowPending, u"1"_s);
+    EXPECT_FALSE(frm->mainshow->isActive());
 }
 
 TEST_F(MainWindow, ModeControlsHiddenWhenNotOffered)
@@ -246,7 +258,7 @@ TEST_F(MainWindow, CloseWhileConnectedAsksAndNoMinimises)
     EXPECT_EQ(question.text, u"Network is connected, are you sure you want to close it?"_s);
     EXPECT_EQ(question.icon, QMessageBox::Question);
     EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
-    EXPECT_EQ(question.title, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(question.title, AppTitle());
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.isMinimized());
     EXPECT_TRUE(Session().LinkUp);

@@ -4,14 +4,20 @@
 
 namespace voltari::test {
 
+namespace {
+const char *const kSchemes[] = {"http", "https", "file", "ftp", "javascript", "data", "mailto"};
+} // namespace
+
 UrlCatcher::UrlCatcher()
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    for (const char *scheme : kSchemes)
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
 }
 
 UrlCatcher::~UrlCatcher()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    for (const char *scheme : kSchemes)
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
 }
 
 void UrlCatcher::open(const QUrl &url)

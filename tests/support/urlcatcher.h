@@ -6,7 +6,8 @@
 
 namespace voltari::test {
 
-// Catches http URLs the code under test opens in the user's browser.
+// Catches the URLs the code under test hands to the desktop: web pages, and the schemes
+// that must never get there (so that a test sees them instead of the desktop opening them).
 class UrlCatcher : public QObject {
     Q_OBJECT
 

@@ -255,7 +255,7 @@ JsonRegistryStore::JsonRegistryStore(QString userHiveDir, QString machineHiveDir
 
 JsonRegistryStore::~JsonRegistryStore() = default;
 
-std::unique_ptr<JsonRegistryStore> JsonRegistryStore::fromEnvironment()
+QString JsonRegistryStore::userHiveDirFromEnvironment()
 {
     QString user = qEnvironmentVariable("VOLTARI_USER_HIVE_DIR");
     if (user.isEmpty()) {
@@ -264,6 +264,12 @@ std::unique_ptr<JsonRegistryStore> JsonRegistryStore::fromEnvironment()
             config = QDir::homePath() + QStringLiteral("/.config");
         user = config + QStringLiteral("/voltari");
     }
+    return user;
+}
+
+std::unique_ptr<JsonRegistryStore> JsonRegistryStore::fromEnvironment()
+{
+    const QString user = userHiveDirFromEnvironment();
     QString machine = qEnvironmentVariable("VOLTARI_MACHINE_HIVE_DIR");
     if (machine.isEmpty())
         machine = chooseMachineHiveDir(QStringLiteral("/var/lib/voltari"), user);

@@ -23,6 +23,8 @@ public:
     // the XDG config folder for the user hive and /var/lib/voltari for the machine hive,
     // or beside the user hive when that folder cannot be written.
     static std::unique_ptr<JsonRegistryStore> fromEnvironment();
+    // The user hive folder fromEnvironment() uses.
+    static QString userHiveDirFromEnvironment();
     // systemDir when it exists or can be created and is writable, else "<userHiveDir>/machine".
     static QString chooseMachineHiveDir(const QString &systemDir, const QString &userHiveDir);
 
