@@ -6,6 +6,7 @@
 #include "shell/browserview.h"
 #include "shell/language.h"
 #include "shell/mainwindowtest.h"
+#include "shell/signalwatch.h"
 #include "shell/trayicon.h"
 #include "support/messageboxdriver.h"
 #include "textweb/codecs.h"
@@ -305,6 +306,39 @@ TEST_F(MainWindow, ExitSequenceRemovesRoutesAndScripts)
     EXPECT_EQ(ip->table.rows[0].mask, 0u);
     EXPECT_FALSE(QFile::exists(s.AppDir + u"route.bat"_s));
     EXPECT_FALSE(QFile::exists(s.AppDir + u"delroute.bat"_s));
+}
+
+TEST_F(MainWindow, AnExitSignalWhileTheCloseQuestionIsOpenStillLeaves)
+{
+    Tfrmmain &main = openMain();
+    Session().LinkUp = true;
+    SignalWatch watch({SIGTERM}, [&main](int) { main.ExitOnSignal(); });
+    // The question is left open; the signal comes while it waits.
+    bool raised = false;
+    QElapsedTimer sinceRaised;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible())
+                continue;
+            if (!raised) {
+                raised = true;
+                sinceRaised.start();
+                ::raise(SIGTERM);
+            } else if (storedPosition(u"AREACombobox2"_s) || sinceRaised.elapsed() > 3000) {
+                box->done(QMessageBox::No);
+            }
+        }
+    });
+    poll.start();
+    main.close();
+
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(storedPosition(u"AREACombobox2"_s), u"0"_s);
+    EXPECT_FALSE(Session().LinkUp);
+    EXPECT_FALSE(main.RzTrayIcon1->isEnabled());
 }
 
 TEST_F(MainWindow, ExitOnSignalRunsTheExitSequenceAndAsksNothing)
