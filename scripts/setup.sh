@@ -14,12 +14,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # running windows without a display; Chinese glyphs in screenshots
   xvfb xauth fonts-noto-cjk
-  # X server checks in window tests; desktop notifications over a private bus
+  # X server checks in window tests; a private session bus (notifications, password key)
   libxcb1-dev dbus-daemon
   # network tests
   iproute2 procps fping
-  # a private session bus for the password key tests
-  dbus-daemon
   # route table over rtnetlink
   libmnl-dev
 )
