@@ -31,6 +31,9 @@ const QString kPage = uR"(<html><body style="margin:0">
 
 TEST(BrowserViewLinks, NewWindowLinksOpenInTheUsersBrowserWhenClicked)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the browser engine trips the sanitizers inside itself";
+#endif
     QTemporaryDir dir;
     const test::EnvGuard engine("VOLTARI_NO_WEBENGINE", std::nullopt);
     const test::EnvGuard state("VOLTARI_BROWSER_DIR", dir.path().toLocal8Bit());
