@@ -5,6 +5,8 @@
 #include "support/urlcatcher.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
@@ -31,6 +33,9 @@ const QString kPage = uR"(<html><body style="margin:0">
 
 TEST(BrowserViewLinks, NewWindowLinksOpenInTheUsersBrowserWhenClicked)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the browser engine trips the sanitizers inside itself";
+#endif
     QTemporaryDir dir;
     const test::EnvGuard engine("VOLTARI_NO_WEBENGINE", std::nullopt);
     const test::EnvGuard state("VOLTARI_BROWSER_DIR", dir.path().toLocal8Bit());
@@ -55,9 +60,12 @@ TEST(BrowserViewLinks, NewWindowLinksOpenInTheUsersBrowserWhenClicked)
         QTest::qWait(200);
     }
     BrowserView::shutDownAll();
-    // The engine writes its cache index after the profile is gone.
-    QTest::qWait(500);
     QDesktopServices::unsetUrlHandler(u"voltari-test"_s);
+    // The engine writes its cache index a while after the profile is gone.
+    dir.setAutoRemove(false);
+    for (int i = 0;
+         i < 50 && !(QDir(dir.path()).removeRecursively() && !QFileInfo::exists(dir.path())); ++i)
+        QTest::qWait(100);
     EXPECT_EQ(browser.urls, QList<QUrl>{QUrl(u"http://127.0.0.1:9/kvclient162/gg.htm"_s)});
 }
 

@@ -25,8 +25,10 @@ int main(int argc, char **argv)
     qputenv("DISPLAY", server.display());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("WAYLAND_DISPLAY");
-    // No desktop session: no status-notifier tray over D-Bus, only what the test sets up.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // No desktop session bus (no status-notifier tray, no notification service): only what
+    // the test sets up. An address that leads nowhere, so that D-Bus does not try to start
+    // a bus of its own for the X display.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/voltari-test-bus");
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
