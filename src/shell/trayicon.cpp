@@ -67,10 +67,12 @@ void TRzTrayIcon::showBalloon(const QString &title, const QString &text, int tim
                       [this, text, timeoutMs] { showOnStatusLine(text, timeoutMs); });
 }
 
-void TRzTrayIcon::showOnStatusLine(const QString &text, int timeoutMs)
+void TRzTrayIcon::showOnStatusLine(const QString &balloonText, int timeoutMs)
 {
     if (!m_statusLine)
         return;
+    // The status line has one line: a balloon's lines are put side by side.
+    const QString text = balloonText.split(u'\n', Qt::SkipEmptyParts).join(QStringLiteral("  "));
     const QString before = m_statusLine->text();
     m_statusLine->setText(text);
     // Like a balloon the notice goes after its time; what was written meanwhile stays.

@@ -140,6 +140,12 @@ TEST_F(Notices, WithoutANotificationServiceTheStatusLineShowsTheBalloonForItsTim
     EXPECT_TRUE(QTest::qWaitFor([&] { return main.statuslabel->text() == notice; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return main.statuslabel->text() == status; }, 5000));
 
+    // The one-line status shows every line of the balloon.
+    main.RzTrayIcon1->showBalloon(u"Voltari"_s, u"用户名:demo\n剩余天数: 8"_s, 300);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return main.statuslabel->text() == u"用户名:demo  剩余天数: 8"_s; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.statuslabel->text() == status; }, 5000));
+
     // What the link writes meanwhile stays.
     main.RzTrayIcon1->showBalloon(u"更新提示"_s, u"notice"_s, 300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.statuslabel->text() == u"notice"_s; }, 5000));
