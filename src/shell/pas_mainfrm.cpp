@@ -77,6 +77,13 @@ Tfrmmain::~Tfrmmain()
 {
     if (g_frmmain == this)
         g_frmmain = nullptr;
+    // The components go with the window.
+    SessionState &s = Session();
+    if (s.RasCon == m_rasCon.get()) {
+        s.RasCon = nullptr;
+        s.RasEdt = nullptr;
+        s.RasPer = nullptr;
+    }
 }
 
 bool Tfrmmain::FormCreate()
