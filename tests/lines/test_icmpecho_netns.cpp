@@ -178,7 +178,7 @@ TEST_F(IcmpEchoNetns, AnIcmpErrorForOneCallerLeavesAnotherWaiting)
         IcmpEchoSocket echo(kind);
         std::atomic<bool> waiting{false};
         EchoStatus waited = EchoStatus::Reply;
-        qint64 cpuMicros = -1;
+        std::atomic<qint64> cpuMicros{-1};
         std::thread waiter([&] {
             // The thread's socket exists before the other caller's error comes.
             if (echo.echo({u"10.77.0.1"_s, 56, 64, 2000}).status != EchoStatus::Reply)
@@ -198,8 +198,8 @@ TEST_F(IcmpEchoNetns, AnIcmpErrorForOneCallerLeavesAnotherWaiting)
         waiter.join();
         EXPECT_EQ(waited, EchoStatus::TimedOut);
         // Waiting is sleeping: a spinning caller would burn most of its 1.5 s.
-        EXPECT_GE(cpuMicros, 0);
-        EXPECT_LT(cpuMicros, 300'000) << "the waiting caller spun";
+        EXPECT_GE(cpuMicros.load(), 0);
+        EXPECT_LT(cpuMicros.load(), 300'000) << "the waiting caller spun";
     }
 }
 
