@@ -1,29 +1,18 @@
 // Ending a link: the user's disconnect (which also stops the automatic line change) and
 // the line changes' disconnect (which leaves it running).
 #include "dial/dialtexts.h"
+#include "dial/labelcolour.h"
 #include "dial/rascomponents.h"
 #include "netcfg/routeplan.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 namespace voltari {
-namespace {
-
-void resetFontColour(QLabel *label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-    label->setPalette(palette);
-}
-
-} // namespace
-
 void Tfrmmain::btn_disconnClick()
 {
     DisconnectLink(true);
@@ -49,8 +38,8 @@ void Tfrmmain::DisconnectLink(bool stopsAutoChange)
     const StateTexts texts = DisconnectedTexts(language);
     statusPanel[0]->setText(texts.panel);
     statuslabel->setText(texts.status);
-    resetFontColour(linelabel);
-    resetFontColour(datalabel);
+    SetFontRed(linelabel, false);
+    SetFontRed(datalabel, false);
     if (s.RoutesApplied) {
         if (m_routePlan)
             m_routePlan->DeleteRoutes();
