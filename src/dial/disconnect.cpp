@@ -40,11 +40,7 @@ void Tfrmmain::DisconnectLink(bool stopsAutoChange)
     statuslabel->setText(texts.status);
     SetFontRed(linelabel, false);
     SetFontRed(datalabel, false);
-    if (s.RoutesApplied) {
-        if (m_routePlan)
-            m_routePlan->DeleteRoutes();
-        s.RoutesApplied = false;
-    }
+    removeAppliedRoutes();
     m_rasPer->bindSlot(s.ConnHandle);
     m_rasPer->ResetPerfStats();
     dialupcheck->stop();

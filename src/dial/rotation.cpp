@@ -30,19 +30,11 @@ void Tfrmmain::autodialstatusTimer()
     setStatus(DropStatus(language), true);
     const DropBalloon balloon = DropBalloonTexts(language);
     RzTrayIcon1->showBalloon(balloon.title, balloon.text, 10000);
-    if (s.RoutesApplied) {
-        if (m_routePlan)
-            m_routePlan->DeleteRoutes();
-        s.RoutesApplied = false;
-    }
+    removeAppliedRoutes();
     RestoreIdleControls();
-    rast12->stop();
-    statuscheck->stop();
-    datecheck->stop();
-    s.LinkUp = false;
-    RemoveDialEntry();
     for (QTimer *timer : {rast12, statuscheck, datecheck, dialupcheck})
         timer->stop();
+    RemoveDialEntry();
     s.ExpiryBalloonCount = 0;
 
     if (s.RedialSetting == u"2") {

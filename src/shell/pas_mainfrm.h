@@ -251,6 +251,7 @@ private:
     void runDial(bool armAutoChange);
     void lockDialPanel();
     void failureRestore();
+    void removeAppliedRoutes();
     void DisconnectLink(bool stopsAutoChange);
     void setStatus(const QString &text, bool red);
 
