@@ -220,6 +220,13 @@ public:
     void autodialstatusTimer();  // the redial watch
     // Redials started without an error during this run; never reset.
     int RedialCount = 0;
+    // The line-change hotkey (src/dial/hotkey.cpp): a Windows virtual-key code, no
+    // modifiers. HotKeyDown runs when the key is pressed anywhere on the desktop.
+    void SetHotKeyClick(int virtualKey);
+    void RemoveHotKey();
+    void HotKeyDown();
+    // The key registered now; 0 when none.
+    int registeredHotKey() const { return m_hotkeyKey; }
 
     // --- netcfg (src/netcfg) ---
     void routetypeChange();
@@ -266,6 +273,7 @@ private:
     // The first-show work ran: once per login, not again when the window comes back from
     // the tray.
     bool m_firstShowDone = false;
+    int m_hotkeyKey = 0;
 };
 
 // The one main window of the process (set by its constructor).
