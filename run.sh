@@ -30,6 +30,8 @@ else
   echo "Running in a private network namespace: the machine's routes and DNS stay as they are."
 fi
 
+# The demo dials the reference back end's line servers, not real ones through pppd.
+export VOLTARI_DIALUP=lineserver
 state_dir="$(mktemp -d -t voltari-run.XXXXXX)"
 export VOLTARI_USER_HIVE_DIR="$state_dir/user"
 export VOLTARI_MACHINE_HIVE_DIR="$state_dir/machine"

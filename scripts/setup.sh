@@ -20,6 +20,8 @@ packages=(
   iproute2 procps fping
   # route table over rtnetlink
   libmnl-dev
+  # dialling real servers: pppd, the PPTP helper and the userspace L2TP daemon
+  ppp pptp-linux xl2tpd
 )
 
 missing=()

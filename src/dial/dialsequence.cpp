@@ -4,9 +4,11 @@
 #include "dial/dialentry.h"
 #include "dial/dialtexts.h"
 #include "dial/l2tpcheck.h"
+#include "dial/l2tpenable.h"
 #include "dial/rascomponents.h"
 #include "netcfg/routeplan.h"
 #include "platform/platform.h"
+#include "platform/registrystore.h"
 #include "service/credentials.h"
 #include "shell/delay.h"
 #include "shell/mainwindowtexts.h"
@@ -48,6 +50,7 @@ void Tfrmmain::wireDialHandlers()
     connect(N5, &QAction::triggered, this, &Tfrmmain::btn_connClick);
     connect(btn_disconn, &QPushButton::clicked, this, &Tfrmmain::btn_disconnClick);
     connect(N6, &QAction::triggered, this, &Tfrmmain::btn_disconnClick);
+    connect(L2TPQ1, &QAction::triggered, this, &Tfrmmain::L2TPQ1Click);
     connect(rb_pptp, &QRadioButton::clicked, this, &Tfrmmain::rb_pptpClick);
     connect(rb_lp2p, &QRadioButton::clicked, this, &Tfrmmain::rb_lp2pClick);
     connect(dialupstatus, &QTimer::timeout, this, &Tfrmmain::dialupstatusTimer);
@@ -152,7 +155,15 @@ void Tfrmmain::runDial(bool armAutoChange)
             ShowMessageBox(this, QMessageBox::Information, AppTitle(),
                            L2tpFirstUseMessage(language));
             setStatus(L2tpPreparingStatus(language), true);
-            EnableL2tp();
+            try {
+                EnableL2tp();
+            } catch (const RegistryError &error) {
+                // The dial ends with the registry's own words.
+                ShowMessageBox(this, QMessageBox::Warning, AppTitle(),
+                               QString::fromUtf8(error.what()));
+                btn_disconnClick();
+                return;
+            }
         }
     }
 

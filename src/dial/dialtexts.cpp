@@ -1,5 +1,6 @@
 #include "dial/dialtexts.h"
 
+#include "platform/dialupservice.h"
 #include "shell/language.h"
 #include "textweb/codecs.h"
 
@@ -209,6 +210,42 @@ QString TrafficText(quint64 bytesSent, quint64 bytesReceived, qint64 elapsedMs,
         return QStringLiteral("Data:") + amounts + QStringLiteral("  Time:") + clock;
     return DisplayText(languageCode, u"", u"已加速:") + amounts +
            DisplayText(languageCode, u"", u"  在线时间:") + clock;
+}
+
+QString L2tpForceQuestion(int languageCode)
+{
+    return DisplayText(languageCode, u"Will force L2TP settings ?", u"确定要强制生效L2TP的设置吗？");
+}
+
+QString L2tpForcedMessage(int languageCode)
+{
+    // The Traditional text is its own sentence, not the Simplified one converted.
+    if (languageCode == LanguageTraditional)
+        return ToTraditional(QStringLiteral("强制生效完成,尝试继续连接"));
+    return DisplayText(languageCode,
+                       QString(QStringLiteral("Have finished setting!") + kParagraph +
+                               QStringLiteral("Try to connect")),
+                       QString(QStringLiteral("强制生效OK!") + kParagraph +
+                               QStringLiteral("尝试继续连接")));
+}
+
+QString DialReadinessStatus(int error, int languageCode)
+{
+    switch (error) {
+    case 0:
+        return {};
+    case dialerror::CannotLoad:
+        return DisplayText(languageCode, u"pppd is not installed: dialling cannot work",
+                           u"未安装pppd，无法拨号连接");
+    case dialerror::AccessDenied:
+        return DisplayText(languageCode,
+                           u"No right to dial or change routes: run as root or with "
+                           u"CAP_NET_ADMIN",
+                           u"没有拨号和修改路由的权限，请以root或CAP_NET_ADMIN权限运行");
+    default:
+        return DisplayText(languageCode, u"Dialling cannot work on this system",
+                           u"此系统无法拨号连接");
+    }
 }
 
 } // namespace voltari

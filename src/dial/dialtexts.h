@@ -61,4 +61,11 @@ QString ElapsedClock(qint64 elapsedMs);
 QString TrafficText(quint64 bytesSent, quint64 bytesReceived, qint64 elapsedMs,
                     int languageCode);
 
+// The hidden L2TP command: its question, and what it says when done.
+QString L2tpForceQuestion(int languageCode);
+QString L2tpForcedMessage(int languageCode);
+// At start-up, when no dial could work here (the dial-up service's readiness error);
+// empty for 0.
+QString DialReadinessStatus(int error, int languageCode);
+
 } // namespace voltari

@@ -35,10 +35,4 @@ L2tpCheck CheckProhibitIpSec(RegistryStore &registry, bool installed)
     }
 }
 
-void EnableL2tp()
-{
-    // Plain L2TP needs no system restart here: the dial-up service starts its own L2TP
-    // daemon for each dial.
-}
-
 } // namespace voltari

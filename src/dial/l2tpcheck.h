@@ -21,7 +21,4 @@ enum class L2tpCheck {
 // belongs to it and is made when missing (the system's installation would have made it).
 L2tpCheck CheckProhibitIpSec(RegistryStore &registry, bool installed);
 
-// The system preparation for plain L2TP; returns when it is done.
-void EnableL2tp();
-
 } // namespace voltari

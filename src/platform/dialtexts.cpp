@@ -31,6 +31,7 @@ const Text kStates[] = {
 
 // Error numbers.
 const Text kErrors[] = {
+    {dialerror::AccessDenied, "This program may not set up network links or routes"},
     {dialerror::InvalidHandle, "The connection handle is not valid"},
     {dialerror::Disconnected, "The remote computer closed the connection"},
     {dialerror::CannotFindEntry, "The phone-book entry was not found"},

@@ -29,6 +29,7 @@ inline constexpr quint16 NoStatus = 601;
 
 // Dial error numbers the client names (the service's help texts use the same numbers).
 namespace dialerror {
+inline constexpr int AccessDenied = 5;            // no right to set up links or routes
 inline constexpr int InvalidHandle = 6;           // no such connection
 inline constexpr int CannotFindEntry = 623;       // no entry of that name
 inline constexpr int PortNotAvailable = 633;      // the device is in use or not set up
@@ -117,6 +118,9 @@ public:
     virtual int hangUp(quintptr handle, int waitMs) = 0;
     // The first connection that is dialling or up, if any.
     virtual std::optional<ActiveConnection> firstActive() = 0;
+    // 0 when a dial can work here, else the error every dial would meet: the facility is
+    // missing, or this process may not set up links.
+    virtual int readiness() { return 0; }
 };
 
 } // namespace voltari

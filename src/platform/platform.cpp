@@ -4,7 +4,10 @@
 #include "platform/linux/jsonregistrystore.h"
 #include "platform/linux/lineserverdialup.h"
 #include "platform/linux/netlinkiphelper.h"
+#include "platform/linux/pppdialup.h"
+#include "platform/linux/procprocesstable.h"
 #include "platform/linux/sodiumdataprotection.h"
+#include "platform/linux/systemdservicecontrol.h"
 #include "platform/readonlyiphelper.h"
 
 #include <utility>
@@ -42,7 +45,12 @@ Platform makeLinuxPlatform()
     if (made.ip && qEnvironmentVariable("VOLTARI_NETWORK_READONLY") == u"1")
         made.ip = std::make_shared<ReadOnlyIpHelper>(made.ip);
     made.icmp = makeLinuxIcmpEcho();
-    made.dialup = std::make_shared<LineServerDialUp>(LineServerDialUp::optionsFromEnvironment());
+    if (qEnvironmentVariable("VOLTARI_DIALUP") == u"lineserver")
+        made.dialup = std::make_shared<LineServerDialUp>(LineServerDialUp::optionsFromEnvironment());
+    else
+        made.dialup = std::make_shared<PppDialUp>(PppDialUp::optionsFromEnvironment());
+    made.processes = std::make_shared<ProcProcessTable>();
+    made.services = std::make_shared<SystemdServiceControl>();
     return made;
 }
 

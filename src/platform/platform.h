@@ -9,6 +9,8 @@ class DataProtection;
 class IpHelper;
 class IcmpEcho;
 class DialUpService;
+class ProcessTable;
+class ServiceControl;
 
 // The operating-system facilities the client uses. main() fills it with the Linux
 // implementations; tests install fakes or temporary instances.
@@ -20,13 +22,17 @@ struct Platform {
     std::shared_ptr<IcmpEcho> icmp{};
     // Temporary VPN entries and the dial.
     std::shared_ptr<DialUpService> dialup{};
+    // The L2TP preparation's process walk and service starts.
+    std::shared_ptr<ProcessTable> processes{};
+    std::shared_ptr<ServiceControl> services{};
 };
 
 Platform &platform();
 // Replaces the whole record; returns the previous one so a test can put it back.
 Platform installPlatform(Platform replacement);
 
-// The Linux implementations with their folders taken from the environment.
+// The Linux implementations with their folders taken from the environment. The dialler is
+// pppd unless VOLTARI_DIALUP=lineserver picks the line-server dialler (demo and tests).
 Platform makeLinuxPlatform();
 
 } // namespace voltari

@@ -61,6 +61,7 @@ void Tfrmmain::mainshowTimer()
         linelabel->setText(LineLabelText(IPAddrTxt->currentText(), s.LanguageCode.load()));
         web1->setUrl(QUrl(MainBannerUrl(s.ServiceHost)));
         web2->setUrl(QUrl(MainNewsUrl(s.ServiceHost)));
+        ShowDialReadiness();
         // The local DNS settings are read here once DNS control exists.
         m_firstShowDone = true;
     }

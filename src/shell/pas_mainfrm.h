@@ -204,6 +204,8 @@ public:
     void RemoveDialEntry();
     void rb_pptpClick();
     void rb_lp2pClick();
+    void L2TPQ1Click();        // hidden: the L2TP preparation on request
+    void ShowDialReadiness();  // first show: says once when no dial can work here
     void dialupstatusTimer();
     void dialupcheckTimer();
     void Timer2Timer();

@@ -59,4 +59,26 @@ FileReadResult readWholeFile(const QString &path, qint64 maxBytes, QByteArray *o
     return result;
 }
 
+bool createNewFile(const QString &path, const QByteArray &data, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    // The mode is exact whatever the umask.
+    bool ok = ::fchmod(fd, mode) == 0;
+    for (qsizetype done = 0; ok && done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(native.constData());
+    return ok;
+}
+
 } // namespace voltari

@@ -16,4 +16,8 @@ enum class FileReadResult { Read, Missing, Failed };
 // Reads a whole file of at most maxBytes; Missing only when it does not exist.
 FileReadResult readWholeFile(const QString &path, qint64 maxBytes, QByteArray *out);
 
+// Creates a new file with the mode and the data; fails on any existing name (a link
+// included, so nothing is followed) and leaves nothing behind when it fails.
+bool createNewFile(const QString &path, const QByteArray &data, mode_t mode);
+
 } // namespace voltari
