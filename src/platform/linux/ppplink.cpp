@@ -341,8 +341,11 @@ void PppLink::follow(Child &child)
         }
         if (fds[3].revents & POLLIN)
             exited = true;
-        if (child.pidFd < 0 && ::waitpid(child.pid, nullptr, WNOHANG | WNOWAIT) == child.pid)
-            exited = true;
+        if (child.pidFd < 0) {
+            siginfo_t info{};
+            exited = ::waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                     info.si_pid == child.pid;
+        }
     }
     int wstatus = 0;
     while (::waitpid(child.pid, &wstatus, 0) < 0 && errno == EINTR) {
