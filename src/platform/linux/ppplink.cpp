@@ -309,30 +309,17 @@ void PppLink::follow(Child &child)
                          {child.outFd, POLLIN, 0},
                          {child.watchFd, POLLIN, 0},
                          {child.pidFd, POLLIN, 0}};
-        // Without a process descriptor (old kernels) the end shows as the output closing.
-        const int n = ::poll(fds, 4, child.pidFd >= 0 ? timeout : std::min(timeout, 200));
+        // Without a process descriptor (old kernels) the end is looked for every 200 ms.
+        const int pollMs = child.pidFd >= 0 ? timeout : timeout < 0 ? 200 : std::min(timeout, 200);
+        const int n = ::poll(fds, 4, pollMs);
         if (n < 0 && errno != EINTR)
             break;
         if (fds[0].revents & POLLIN) {
             quint64 count = 0;
             [[maybe_unused]] const ssize_t r = ::read(m_wakeFd, &count, sizeof count);
         }
-        if (fds[1].revents & (POLLIN | POLLHUP)) {
-            char buffer[4096];
-            const ssize_t r = ::read(child.outFd, buffer, sizeof buffer);
-            if (r > 0) {
-                m_outputTail.append(buffer, r);
-                qsizetype end;
-                while ((end = m_outputTail.indexOf('\n')) >= 0) {
-                    onOutputLine(m_outputTail.left(end));
-                    m_outputTail.remove(0, end + 1);
-                }
-                if (m_outputTail.size() > kMaxOutputLine)
-                    m_outputTail.clear();
-            } else if (r == 0) {
-                closeFd(child.outFd);
-            }
-        }
+        if (fds[1].revents & (POLLIN | POLLHUP))
+            readOutput(child.outFd);
         if (fds[2].revents & POLLIN) {
             char buffer[4096];
             while (::read(child.watchFd, buffer, sizeof buffer) > 0) {
@@ -350,6 +337,11 @@ void PppLink::follow(Child &child)
     int wstatus = 0;
     while (::waitpid(child.pid, &wstatus, 0) < 0 && errno == EINTR) {
     }
+    // What pppd said last (a helper it started may keep the pipe open: no waiting for EOF).
+    if (child.outFd >= 0 && ::fcntl(child.outFd, F_SETFL, O_NONBLOCK) == 0) {
+        while (child.outFd >= 0 && readOutput(child.outFd)) {
+        }
+    }
     onEvents();
     const bool l2tp = m_target.protocol == DialProtocol::L2tp;
     const int status = l2tp ? kHookStatus : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
@@ -359,6 +351,25 @@ void PppLink::follow(Child &child)
     ended.hangUpAsked = m_hangUpAsked.load();
     ended.encryptionRefused = m_encryptionRefused;
     finish(DialErrorFor(EndingForPppdRun(ended)));
+}
+
+bool PppLink::readOutput(int &fd)
+{
+    char buffer[4096];
+    const ssize_t r = ::read(fd, buffer, sizeof buffer);
+    if (r == 0)
+        closeFd(fd);
+    if (r <= 0)
+        return false;
+    m_outputTail.append(buffer, r);
+    qsizetype end;
+    while ((end = m_outputTail.indexOf('\n')) >= 0) {
+        onOutputLine(m_outputTail.left(end));
+        m_outputTail.remove(0, end + 1);
+    }
+    if (m_outputTail.size() > kMaxOutputLine)
+        m_outputTail.clear();
+    return true;
 }
 
 void PppLink::onOutputLine(const QByteArray &line)

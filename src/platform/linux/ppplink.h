@@ -54,6 +54,8 @@ private:
     struct Child;
     bool start(Child &child);
     void follow(Child &child);
+    // Reads what is there; false at the end (the descriptor is then closed) or when empty.
+    bool readOutput(int &fd);
     void onOutputLine(const QByteArray &line);
     void onEvents();
     void report(quint16 state);
