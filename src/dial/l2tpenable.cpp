@@ -11,10 +11,9 @@ namespace voltari {
 
 const QStringList &NetworkServices()
 {
-    static const QStringList services{QStringLiteral("AudioSrv"), QStringLiteral("CryptSvc"),
-                                      QStringLiteral("RasMan"),   QStringLiteral("Dhcp"),
-                                      QStringLiteral("lanmanworkstation"),
-                                      QStringLiteral("netman")};
+    static const QStringList services{
+        QStringLiteral("AudioSrv"), QStringLiteral("CryptSvc"),          QStringLiteral("RasMan"),
+        QStringLiteral("Dhcp"),     QStringLiteral("lanmanworkstation"), QStringLiteral("netman")};
     return services;
 }
 
@@ -37,8 +36,8 @@ void EnableL2tp(RegistryStore &registry, ProcessTable *processes, ServiceControl
     registry.createKey(hive, RasManParametersKey());
     registry.writeDWord(hive, RasManParametersKey(), QStringLiteral("ProhibitIPSec"), 1);
 
-    const std::optional<qint64> host = processes ? FindNetworkServiceHost(*processes)
-                                                 : std::nullopt;
+    const std::optional<qint64> host =
+        processes ? FindNetworkServiceHost(*processes) : std::nullopt;
     if (!host)
         return;
     processes->terminate(*host);

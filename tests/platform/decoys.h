@@ -33,9 +33,9 @@ public:
     explicit Decoys(const QString &program, const QString &name = QStringLiteral("svchost.exe"))
     {
         m_path = m_dir.filePath(name);
-        m_ready = QFile::copy(program, m_path) &&
-                  QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ExeOwner);
+        m_ready =
+            QFile::copy(program, m_path) &&
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ~Decoys()
     {

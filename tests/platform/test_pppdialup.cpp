@@ -103,10 +103,14 @@ TEST_F(PppLinkTest, DialsUpReadsTheInterfaceAndHangsUp)
     ASSERT_TRUE(progress.waitFor(dialstate::Connected))
         << DialStateText(dialup->status(handle).state).toStdString();
 
-    const std::vector<quint16> expected = {
-        dialstate::OpenPort,           dialstate::PortOpened,   dialstate::ConnectDevice,
-        dialstate::DeviceConnected,    dialstate::AllDevicesConnected,
-        dialstate::Authenticate,       dialstate::Authenticated, dialstate::Connected};
+    const std::vector<quint16> expected = {dialstate::OpenPort,
+                                           dialstate::PortOpened,
+                                           dialstate::ConnectDevice,
+                                           dialstate::DeviceConnected,
+                                           dialstate::AllDevicesConnected,
+                                           dialstate::Authenticate,
+                                           dialstate::Authenticated,
+                                           dialstate::Connected};
     EXPECT_EQ(progress.states(), expected);
     EXPECT_EQ(progress.textOf(dialstate::Connected), QStringLiteral("Connected/Online"));
     EXPECT_EQ(dialup->status(handle).state, dialstate::Connected);
@@ -246,8 +250,8 @@ TEST_F(PppDialTest, APppdThatRefusesAnOptionEndsTheDial)
     auto dialup = makeDialUp();
     ASSERT_EQ(dialup->writeEntry(entry()), 0);
     const QString file = PppFiles(m_options.runtimeFolder).optionsFile(entry().name);
-    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     test::ProgressRecorder progress;
     quintptr handle = 0;
     ASSERT_EQ(dialup->dial(entry().name, progress.sink(), handle), 0);

@@ -31,8 +31,8 @@ QStringList optionLines(const DialEntry &entry)
 
 DialEntry entryFor(DialProtocol protocol, bool strong)
 {
-    DialEntry entry = BuildDialEntry(protocol, strong, 2, QStringLiteral("e"),
-                                     QStringLiteral("203.0.113.5"));
+    DialEntry entry =
+        BuildDialEntry(protocol, strong, 2, QStringLiteral("e"), QStringLiteral("203.0.113.5"));
     entry.userName = QStringLiteral("alice");
     entry.password = QStringLiteral("s3cret");
     return entry;
@@ -40,13 +40,18 @@ DialEntry entryFor(DialProtocol protocol, bool strong)
 
 TEST(PppOptionsTest, SecurityFollowsTheEntry)
 {
-    const QStringList common = {
-        QStringLiteral("noauth"), QStringLiteral("noipdefault"), QStringLiteral("defaultroute"),
-        QStringLiteral("refuse-eap"), QStringLiteral("nobsdcomp"), QStringLiteral("nodeflate"),
-        QStringLiteral("lcp-echo-interval 10"), QStringLiteral("lcp-echo-failure 3"),
-        QStringLiteral("ip-up-script \"/run/v/e.link/ip-up\""),
-        QStringLiteral("ip-down-script \"/run/v/e.link/ip-down\""),
-        QStringLiteral("user \"alice\""), QStringLiteral("password \"s3cret\"")};
+    const QStringList common = {QStringLiteral("noauth"),
+                                QStringLiteral("noipdefault"),
+                                QStringLiteral("defaultroute"),
+                                QStringLiteral("refuse-eap"),
+                                QStringLiteral("nobsdcomp"),
+                                QStringLiteral("nodeflate"),
+                                QStringLiteral("lcp-echo-interval 10"),
+                                QStringLiteral("lcp-echo-failure 3"),
+                                QStringLiteral("ip-up-script \"/run/v/e.link/ip-up\""),
+                                QStringLiteral("ip-down-script \"/run/v/e.link/ip-down\""),
+                                QStringLiteral("user \"alice\""),
+                                QStringLiteral("password \"s3cret\"")};
     const QString pty = QStringLiteral("pty \"/usr/sbin/pptp 203.0.113.5 --nolaunchpppd\"");
     const QStringList strongOnly = {QStringLiteral("refuse-pap"), QStringLiteral("refuse-chap"),
                                     QStringLiteral("refuse-mschap"),
@@ -148,25 +153,18 @@ TEST(PppExitTest, EveryStatusHasItsDialError)
         int error;
     };
     const Case table[] = {
-        {5, true, true, false, 0},     // this side hung up
-        {5, false, true, false, 0},
-        {0, true, false, false, 619},  // the server ended the link
-        {5, true, false, false, 619},  // someone else's signal
-        {16, true, false, false, 619}, // the tunnel dropped
-        {16, false, false, false, 800}, // the tunnel never came up
-        {8, false, false, false, 800},
-        {9, false, false, false, 800},
-        {18, false, false, false, 800},
-        {19, false, false, false, 691},
-        {11, false, false, false, 691},
-        {10, false, false, false, 720},
-        {17, false, false, false, 720},
-        {15, true, false, false, 718},
-        {1, false, false, false, 633},
-        {2, false, false, false, 633},
-        {3, false, false, false, 633},
-        {4, false, false, false, 633},
-        {16, false, false, true, 742}, // "MPPE required but ..."
+        {5, true, true, false, 0},                                    // this side hung up
+        {5, false, true, false, 0},     {0, true, false, false, 619}, // the server ended the link
+        {5, true, false, false, 619},                                 // someone else's signal
+        {16, true, false, false, 619},                                // the tunnel dropped
+        {16, false, false, false, 800},                               // the tunnel never came up
+        {8, false, false, false, 800},  {9, false, false, false, 800},
+        {18, false, false, false, 800}, {19, false, false, false, 691},
+        {11, false, false, false, 691}, {10, false, false, false, 720},
+        {17, false, false, false, 720}, {15, true, false, false, 718},
+        {1, false, false, false, 633},  {2, false, false, false, 633},
+        {3, false, false, false, 633},  {4, false, false, false, 633},
+        {16, false, false, true, 742},  // "MPPE required but ..."
         {-1, false, false, false, 800}, // died from a signal
     };
     for (const Case &c : table) {
@@ -247,8 +245,8 @@ TEST_F(PppFilesTest, EntriesGoWithTheDiallerAndWithTheNextStart)
 
     // What a killed client left: its entry and a dial's folder. Other files stay.
     const QString stale = optionsPath(QStringLiteral("left"));
-    const QString staleLink = PppFiles(m_dir.filePath(QStringLiteral("run")))
-                                  .linkFolder(QStringLiteral("left"));
+    const QString staleLink =
+        PppFiles(m_dir.filePath(QStringLiteral("run"))).linkFolder(QStringLiteral("left"));
     ASSERT_TRUE(QDir().mkpath(staleLink));
     for (const QString &path : {stale, kept}) {
         QFile file(path);

@@ -13,8 +13,8 @@ TEST(ProcProcessTableTest, NamesCommandLinesAndEnding)
     test::Decoys decoys(QStringLiteral(VOLTARI_STANDIN_PPPD));
     ASSERT_TRUE(decoys.ready());
     const qint64 first = decoys.start({QStringLiteral("-k"), QStringLiteral("netsvcs")});
-    const qint64 second = decoys.start({QStringLiteral("-k"), QStringLiteral("two words"),
-                                        QString()});
+    const qint64 second =
+        decoys.start({QStringLiteral("-k"), QStringLiteral("two words"), QString()});
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
 
@@ -29,10 +29,9 @@ TEST(ProcProcessTableTest, NamesCommandLinesAndEnding)
     }
     ASSERT_EQ(order.size(), 2u);
     EXPECT_LT(order.front(), order.back()); // ascending ids, as /proc lists them
-    EXPECT_TRUE(std::is_sorted(snapshot.begin(), snapshot.end(),
-                               [](const ProcessEntry &a, const ProcessEntry &b) {
-                                   return a.id < b.id;
-                               }));
+    EXPECT_TRUE(
+        std::is_sorted(snapshot.begin(), snapshot.end(),
+                       [](const ProcessEntry &a, const ProcessEntry &b) { return a.id < b.id; }));
 
     // The arguments joined by spaces: the NULs between them become spaces.
     EXPECT_EQ(table.commandLine(first), decoys.path() + QStringLiteral(" -k netsvcs"));

@@ -62,8 +62,8 @@ TEST_F(RealPppdTest, ParsesEveryGeneratedOptionsFile)
         entry.userName = QStringLiteral("用户 name");
         entry.password = QStringLiteral("a\"b\\c #d\n1\t2");
         ASSERT_EQ(m_dialup->writeEntry(entry), 0);
-        QStringList args = PppdArguments(PppFiles(m_dir.filePath(QStringLiteral("run")))
-                                             .optionsFile(entry.name));
+        QStringList args =
+            PppdArguments(PppFiles(m_dir.filePath(QStringLiteral("run"))).optionsFile(entry.name));
         args << QStringLiteral("dryrun");
         // For L2TP xl2tpd gives pppd its device; a harmless one stands in for it here.
         if (c.protocol == DialProtocol::L2tp)

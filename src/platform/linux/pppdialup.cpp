@@ -104,8 +104,7 @@ int PppDialUp::dial(const QString &entryName, ProgressSink progress, quintptr &h
             return dialerror::AlreadyDialling;
     }
     const PppDialTarget target{entryName, entry->second.phoneNumber, entry->second.protocol};
-    auto link = std::make_shared<PppLink>(target, m_files, m_options.programs,
-                                          std::move(progress));
+    auto link = std::make_shared<PppLink>(target, m_files, m_options.programs, std::move(progress));
     if (!link->usable())
         return dialerror::PortNotAvailable;
     Connection connection;

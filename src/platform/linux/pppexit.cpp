@@ -19,12 +19,12 @@ DialEnding EndingForPppdRun(const PppdRun &run)
     case 12: // idle time-out
     case 13: // connect time limit
         return DialEnding::ClosedByPeer;
-    case 1:  // fatal error
-    case 2:  // option error
-    case 3:  // not setuid root
-    case 4:  // no kernel PPP support
-    case 6:  // the device could not be locked
-    case 7:  // the device could not be opened
+    case 1: // fatal error
+    case 2: // option error
+    case 3: // not setuid root
+    case 4: // no kernel PPP support
+    case 6: // the device could not be locked
+    case 7: // the device could not be opened
         return DialEnding::LocalFailure;
     case 8:  // connect script failed
     case 9:  // the pty command (the tunnel helper) could not run

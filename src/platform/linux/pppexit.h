@@ -9,9 +9,9 @@
 namespace voltari {
 
 struct PppdRun {
-    int exitStatus = 0;       // pppd's exit status; -1 when it died from a signal
-    bool linkWasUp = false;   // the up hook ran
-    bool hangUpAsked = false; // this side ended it
+    int exitStatus = 0;             // pppd's exit status; -1 when it died from a signal
+    bool linkWasUp = false;         // the up hook ran
+    bool hangUpAsked = false;       // this side ended it
     bool encryptionRefused = false; // pppd said the required MPPE could not be agreed
 };
 

@@ -75,11 +75,11 @@ pid_t spawn(const QString &program, const QStringList &args, int outWrite)
         sigaddset(&defaults, s);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, words.front().constData(), &actions, &attr,
-                                    argv.data(), environ);
+    const int error =
+        ::posix_spawn(&pid, words.front().constData(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
@@ -233,14 +233,13 @@ bool PppLink::start(Child &child)
     const bool l2tp = m_target.protocol == DialProtocol::L2tp;
     bool ready = m_files.makeLinkFolder(entry);
     if (ready && l2tp) {
-        ready = m_files.writeLinkFile(entry, QStringLiteral("xl2tpd.conf"),
-                                      Xl2tpdConfigText(m_target.server,
-                                                       m_files.optionsFile(entry)));
+        ready =
+            m_files.writeLinkFile(entry, QStringLiteral("xl2tpd.conf"),
+                                  Xl2tpdConfigText(m_target.server, m_files.optionsFile(entry)));
     }
     child.watchFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (!ready || child.watchFd < 0 ||
-        ::inotify_add_watch(child.watchFd,
-                            QFile::encodeName(m_files.eventsFile(entry)).constData(),
+        ::inotify_add_watch(child.watchFd, QFile::encodeName(m_files.eventsFile(entry)).constData(),
                             IN_MODIFY | IN_CLOSE_WRITE) < 0) {
         finish(dialerror::PortNotAvailable);
         return false;
@@ -258,11 +257,10 @@ bool PppLink::start(Child &child)
     }
     const QString folder = m_files.linkFolder(entry);
     const QString program = l2tp ? m_programs.xl2tpd : m_programs.pppd;
-    const QStringList args =
-        l2tp ? Xl2tpdArguments(folder + QStringLiteral("/xl2tpd.conf"),
-                               folder + QStringLiteral("/control"),
-                               folder + QStringLiteral("/xl2tpd.pid"))
-             : PppdArguments(m_files.optionsFile(entry));
+    const QStringList args = l2tp ? Xl2tpdArguments(folder + QStringLiteral("/xl2tpd.conf"),
+                                                    folder + QStringLiteral("/control"),
+                                                    folder + QStringLiteral("/xl2tpd.pid"))
+                                  : PppdArguments(m_files.optionsFile(entry));
     child.pid = spawn(program, args, pipeFds[1]);
     const int spawnError = errno;
     ::close(pipeFds[1]);
@@ -297,8 +295,8 @@ void PppLink::follow(Child &child)
             askToEnd();
         int timeout = -1;
         if (child.termSent) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                child.killAt - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(child.killAt - Clock::now());
             timeout = int(std::max<qint64>(left.count(), 0));
             if (timeout == 0) {
                 ::kill(child.pid, SIGKILL);

@@ -116,9 +116,8 @@ QByteArray Xl2tpdConfigText(const QString &server, const QString &optionsFile)
 QStringList Xl2tpdArguments(const QString &configFile, const QString &controlFile,
                             const QString &pidFile)
 {
-    return {QStringLiteral("-D"), QStringLiteral("-c"), configFile,
-            QStringLiteral("-C"), controlFile,          QStringLiteral("-p"),
-            pidFile};
+    return {QStringLiteral("-D"), QStringLiteral("-c"), configFile, QStringLiteral("-C"),
+            controlFile,          QStringLiteral("-p"), pidFile};
 }
 
 } // namespace voltari

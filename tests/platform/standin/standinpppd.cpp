@@ -57,13 +57,17 @@ std::string env(const char *name, const char *fallback = "")
 }
 
 const std::set<std::string> kFlags = {
-    "noauth",      "noipdefault", "defaultroute",  "refuse-eap", "refuse-pap",
+    "noauth",      "noipdefault",   "defaultroute",     "refuse-eap",       "refuse-pap",
     "refuse-chap", "refuse-mschap", "refuse-mschap-v2", "require-mppe-128", "novj",
-    "nobsdcomp",   "nodeflate",   "nodetach"};
-const std::set<std::string> kWithValue = {"lcp-echo-interval", "lcp-echo-failure",
-                                          "ip-up-script",      "ip-down-script",
-                                          "pty",               "user",
-                                          "password",          "file"};
+    "nobsdcomp",   "nodeflate",     "nodetach"};
+const std::set<std::string> kWithValue = {"lcp-echo-interval",
+                                          "lcp-echo-failure",
+                                          "ip-up-script",
+                                          "ip-down-script",
+                                          "pty",
+                                          "user",
+                                          "password",
+                                          "file"};
 
 // pppd's word reader: comments, quotes, backslash escapes (octal, \n, \t...).
 bool readWords(const std::string &text, std::vector<std::string> &words)
@@ -192,10 +196,14 @@ void runHook(const std::string &script, const std::string &ifname, const std::st
         return;
     const pid_t pid = ::fork();
     if (pid == 0) {
-        char *const args[] = {const_cast<char *>(script.c_str()), const_cast<char *>(ifname.c_str()),
-                              const_cast<char *>("/dev/pts/9"), const_cast<char *>("0"),
-                              const_cast<char *>(local.c_str()), const_cast<char *>(remote.c_str()),
-                              const_cast<char *>(""), nullptr};
+        char *const args[] = {const_cast<char *>(script.c_str()),
+                              const_cast<char *>(ifname.c_str()),
+                              const_cast<char *>("/dev/pts/9"),
+                              const_cast<char *>("0"),
+                              const_cast<char *>(local.c_str()),
+                              const_cast<char *>(remote.c_str()),
+                              const_cast<char *>(""),
+                              nullptr};
         char *const environment[] = {const_cast<char *>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"),
                                      nullptr};
         ::execve(script.c_str(), args, environment);
