@@ -9,6 +9,8 @@ class DataProtection;
 class IpHelper;
 class IcmpEcho;
 class DialUpService;
+class GlobalHotkey;
+class BrowserState;
 
 // The operating-system facilities the client uses. main() fills it with the Linux
 // implementations; tests install fakes or temporary instances.
@@ -20,6 +22,10 @@ struct Platform {
     std::shared_ptr<IcmpEcho> icmp{};
     // Temporary VPN entries and the dial.
     std::shared_ptr<DialUpService> dialup{};
+    // The line-change hotkey; none where the desktop offers no global hotkeys.
+    std::shared_ptr<GlobalHotkey> hotkey{};
+    // Cookies and cache of the embedded pages, cleared on line changes.
+    std::shared_ptr<BrowserState> browser{};
 };
 
 Platform &platform();
