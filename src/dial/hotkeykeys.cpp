@@ -9,7 +9,7 @@ struct Key {
     int code;
 };
 constexpr Key kKeys[] = {
-    {u"F6", 0x75},  {u"F7", 0x76},  {u"F8", 0x77},   {u"F9", 0x78}, {u"F10", 0x79},
+    {u"F6", 0x75},  {u"F7", 0x76},  {u"F8", 0x77},   {u"F9", 0x78},  {u"F10", 0x79},
     {u"F11", 0x7A}, {u"F12", 0x7B}, {u"HOME", 0x24}, {u"END", 0x23},
 };
 

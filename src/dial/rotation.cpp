@@ -4,10 +4,10 @@
 #include "dial/dialtexts.h"
 #include "dial/linechange.h"
 #include "dial/rascomponents.h"
+#include "lines/linetreemodel.h"
 #include "netcfg/routeplan.h"
 #include "platform/browserstate.h"
 #include "platform/platform.h"
-#include "lines/linetreemodel.h"
 #include "shell/delay.h"
 #include "shell/language.h"
 #include "shell/pas_comm.h"
@@ -85,8 +85,7 @@ void Tfrmmain::NextLineStep()
     const QModelIndex next = vt1Model->index(row, 0);
     vt1->setCurrentIndex(next);
     s.CurrentLineNode = QPersistentModelIndex(next);
-    IPAddrTxt->setCurrentIndex(
-        IPAddrTxt->findText(vt1Model->row(row).name, Qt::MatchFixedString));
+    IPAddrTxt->setCurrentIndex(IPAddrTxt->findText(vt1Model->row(row).name, Qt::MatchFixedString));
     Delay(2000);
     btn_conn2Click();
 }

@@ -22,7 +22,8 @@ constexpr int kF7 = 0x76;
 
 bool pressKeys(const QStringList &keys)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys) == 0;
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             QStringList{QStringLiteral("key")} + keys) == 0;
 }
 
 // Another X client: its own connection to the test's server.
@@ -42,9 +43,9 @@ public:
         if (code == 0)
             return false;
         std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-            xcb_request_check(m_conn, xcb_grab_key_checked(m_conn, 0, m_root, 0, code,
-                                                           XCB_GRAB_MODE_ASYNC,
-                                                           XCB_GRAB_MODE_ASYNC)),
+            xcb_request_check(m_conn,
+                              xcb_grab_key_checked(m_conn, 0, m_root, 0, code, XCB_GRAB_MODE_ASYNC,
+                                                   XCB_GRAB_MODE_ASYNC)),
             &std::free);
         return !error;
     }
@@ -131,11 +132,16 @@ TEST_P(HotkeyLocks, F6RunsTheManualLineChange)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locks, HotkeyLocks,
-    ::testing::Values(QStringList{}, QStringList{QStringLiteral("Num_Lock")},
-                      QStringList{QStringLiteral("Caps_Lock")},
-                      QStringList{QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")}));
+INSTANTIATE_TEST_SUITE_P(Locks, HotkeyLocks,
+                         ::testing::Values(QStringList{}, QStringList{QStringLiteral("Num_Lock")},
+                                           QStringList{QStringLiteral("Caps_Lock")},
+                                           QStringList{QStringLiteral("Num_Lock"),
+                                                       QStringLiteral("Caps_Lock")}),
+                         [](const ::testing::TestParamInfo<QStringList> &locks) {
+                             return locks.param.isEmpty()
+                                        ? std::string("NoLock")
+                                        : locks.param.join(QString()).remove(u'_').toStdString();
+                         });
 
 TEST_F(HotkeyX11, UnregisterAndExitGiveTheKeyBack)
 {

@@ -63,7 +63,8 @@ TEST(HotkeyFailureStatus, NamesTheKeyAndTheReason)
 
 TEST(HotkeyKeyName, IsTheNameOfTheTable)
 {
-    for (const char16_t *name : {u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12", u"HOME", u"END"}) {
+    for (const char16_t *name :
+         {u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12", u"HOME", u"END"}) {
         const std::optional<int> code = HotkeyVirtualKey(name);
         ASSERT_TRUE(code.has_value());
         EXPECT_EQ(HotkeyKeyName(*code), QString::fromUtf16(name));

@@ -14,8 +14,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace voltari::test {
@@ -31,7 +31,8 @@ protected:
         Tfrmmain &w = login();
         chooseLine(w.vt1Model->row(0).name);
         press(w.btn_conn);
-        EXPECT_TRUE(waitFor([] { return Session().LinkUp; })) << w.statuslabel->text().toStdString();
+        EXPECT_TRUE(waitFor([] { return Session().LinkUp; }))
+            << w.statuslabel->text().toStdString();
         return w;
     }
     QString rowName(int row) const { return frm->vt1Model->row(row).name; }
@@ -106,8 +107,8 @@ TEST_F(LineChange, AManualChangeGoesFromTheFocusedRowToTheNext)
     EXPECT_EQ(w.IPAddrTxt->currentText(), rowName(1));
     EXPECT_EQ(w.statusPanel[0]->text(), QStringLiteral("Connected"));
     EXPECT_TRUE(w.onechangetime->isActive());
-    EXPECT_TRUE(waitFor(
-        [&] { return backend.liveLineConnections(QString::fromLatin1(kOwnServer)) == 0; }));
+    EXPECT_TRUE(
+        waitFor([&] { return backend.liveLineConnections(QString::fromLatin1(kOwnServer)) == 0; }));
 }
 
 TEST_F(LineChange, PressesWithinTheGuardShowTheBoxAndChangeNothing)
@@ -181,9 +182,9 @@ TEST_P(LineChangeCleaner, RunsInItsPlaceAndAFailureEndsTheChange)
     else
         w.autochangelineTimer();
 
-    const QStringList expected = c.fails ? QStringList{QStringLiteral("endSession")}
-                                         : QStringList{QStringLiteral("endSession"),
-                                                       QStringLiteral("purgeCache")};
+    const QStringList expected =
+        c.fails ? QStringList{QStringLiteral("endSession")}
+                : QStringList{QStringLiteral("endSession"), QStringLiteral("purgeCache")};
     EXPECT_EQ(cleaner->calls, expected);
     ASSERT_FALSE(cleaner->linkUpAtCall.isEmpty());
     EXPECT_EQ(cleaner->linkUpAtCall[0], c.manual);
@@ -213,7 +214,8 @@ TEST_F(Redial, ARedialTimeOfZeroLeavesTheWatchWithoutTicks)
     Tfrmmain &w = login();
     Session().RedialSetting = QStringLiteral("2");
     Session().RedialInterval = QStringLiteral("0");
-    ASSERT_TRUE(backend.setLineFault(QString::fromLatin1(kOwnServer), QStringLiteral("drop"), 0, 300));
+    ASSERT_TRUE(
+        backend.setLineFault(QString::fromLatin1(kOwnServer), QStringLiteral("drop"), 0, 300));
     chooseLine(QStringLiteral("Own-1"));
     press(w.btn_conn);
     ASSERT_TRUE(waitFor([] { return Session().LinkUp; }));
@@ -245,12 +247,14 @@ TEST_P(RedialLimit, TheRedialThatReachesTheLimitStopsTheWatch)
     // The link up drops as set up; the redial is refused.
     ASSERT_TRUE(backend.setLineFault(server, QStringLiteral("refuse")));
     ASSERT_TRUE(waitFor([&] { return w.RedialCount == countBefore + 1; }, 10000));
-    ASSERT_TRUE(waitFor([&] { return w.statuslabel->text().startsWith(QStringLiteral("Error:691")); }));
+    ASSERT_TRUE(
+        waitFor([&] { return w.statuslabel->text().startsWith(QStringLiteral("Error:691")); }));
     EXPECT_FALSE(Session().LinkUp);
     EXPECT_EQ(w.autodialstatus->isActive(), countBefore + 1 < kRedialLimit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, RedialLimit, ::testing::Values(0, kRedialLimit - 2, kRedialLimit - 1));
+INSTANTIATE_TEST_SUITE_P(Counts, RedialLimit,
+                         ::testing::Values(0, kRedialLimit - 2, kRedialLimit - 1));
 
 } // namespace
 } // namespace voltari::test

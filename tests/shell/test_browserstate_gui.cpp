@@ -94,6 +94,16 @@ protected:
         return cookies;
     }
 
+    // Another page first, then the address: a navigation, not a reload.
+    static bool visit(BrowserView &view, const QUrl &url)
+    {
+        view.setUrl(QUrl(u"about:blank"_s));
+        if (!QTest::qWaitFor([&] { return view.pageLoaded(); }, 20000))
+            return false;
+        view.setUrl(url);
+        return QTest::qWaitFor([&] { return view.pageLoaded(); }, 20000);
+    }
+
     QTemporaryDir dir;
     test::EnvGuard engine{"VOLTARI_NO_WEBENGINE", std::nullopt};
     test::EnvGuard folder{"VOLTARI_BROWSER_DIR", dir.path().toLocal8Bit()};
@@ -125,6 +135,9 @@ TEST_F(ProfileState, CookiesAndCacheOfTheLiveProfileAreGone)
         << filesUnder(dir.path()).join(u' ').toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cacheEntries(cache()).isEmpty(); }, 20000))
         << filesUnder(dir.path()).join(u' ').toStdString();
+    // Until the cleaning, a new visit is answered from the cache.
+    ASSERT_TRUE(visit(view, page));
+    ASSERT_EQ(pageRequests, 1);
 
     ProfileBrowserState state;
     EXPECT_TRUE(state.endSession());
@@ -137,19 +150,20 @@ TEST_F(ProfileState, CookiesAndCacheOfTheLiveProfileAreGone)
     EXPECT_TRUE(QTest::qWaitFor([&] { return cacheEntries(cache()).isEmpty(); }, 10000))
         << cacheEntries(cache()).join(u' ').toStdString();
 
-    // The page comes from the server again, not from a cache.
+    // The page comes from the server again, not from the cache.
     const int requests = pageRequests;
-    view.setUrl(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pageLoaded(); }, 20000));
+    ASSERT_TRUE(visit(view, page));
     EXPECT_EQ(pageRequests, requests + 1);
 }
 
 TEST_F(ProfileState, WithoutALiveProfileTheFolderIsCleared)
 {
-    const QStringList planted = {u"storage/Cookies"_s, u"storage/Network/Cookies"_s,
+    const QStringList planted = {u"storage/Cookies"_s,
+                                 u"storage/Network/Cookies"_s,
                                  u"storage/Network/Cookies-journal"_s,
                                  u"storage/Local Storage/leveldb/000003.log"_s,
-                                 u"cache/Cache_Data/4f1e2a_0"_s, u"cache/Cache_Data/index"_s};
+                                 u"cache/Cache_Data/4f1e2a_0"_s,
+                                 u"cache/Cache_Data/index"_s};
     for (const QString &file : planted) {
         const QString path = dir.filePath(file);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));

@@ -20,11 +20,9 @@ constexpr unsigned kKeysymEnd = 0xff57;
 constexpr unsigned kKeysymNumLock = 0xff7f;
 constexpr unsigned kKeysymScrollLock = 0xff14;
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
-Reply<T> reply(T *raw)
+template <typename T> Reply<T> reply(T *raw)
 {
     return Reply<T>(raw, &std::free);
 }
@@ -87,8 +85,8 @@ struct X11GlobalHotkey::Impl {
         }
         conn = c;
         root = it.data->root;
-        notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c),
-                                                     QSocketNotifier::Read);
+        notifier =
+            std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
                          [this] { drain(); });
         return conn;
@@ -99,7 +97,8 @@ struct X11GlobalHotkey::Impl {
     void drainLater()
     {
         if (notifier)
-            QMetaObject::invokeMethod(notifier.get(), [this] { drain(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                notifier.get(), [this] { drain(); }, Qt::QueuedConnection);
     }
 
     void drain()
@@ -153,8 +152,8 @@ struct X11GlobalHotkey::Impl {
         const auto map = reply(xcb_get_keyboard_mapping_reply(
             conn, xcb_get_keyboard_mapping(conn, first, uint8_t(setup->max_keycode - first + 1)),
             nullptr));
-        const auto mods = reply(
-            xcb_get_modifier_mapping_reply(conn, xcb_get_modifier_mapping(conn), nullptr));
+        const auto mods =
+            reply(xcb_get_modifier_mapping_reply(conn, xcb_get_modifier_mapping(conn), nullptr));
         if (!map)
             return result;
         result.keycode = keycodeFor(keysym, map.get(), first);
