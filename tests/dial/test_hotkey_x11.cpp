@@ -2,6 +2,7 @@
 // lock keys, runs the manual line change; the grab is given back on unregister and exit.
 #include "platform/linux/x11globalhotkey.h"
 #include "shell/mainwindowtest.h"
+#include "support/messageboxdriver.h"
 
 #include <QAction>
 #include <QLabel>
@@ -142,6 +143,30 @@ INSTANTIATE_TEST_SUITE_P(Locks, HotkeyLocks,
                                         ? std::string("NoLock")
                                         : locks.param.join(QString()).remove(u'_').toStdString();
                          });
+
+TEST_F(HotkeyX11, AKeyHeldDownIsOnePress)
+{
+    Tfrmmain &w = openMain();
+    Session().HotkeySetting = QStringLiteral("1");
+    int presses = 0;
+    QObject::connect(w.onechangeline, &QAction::triggered, &w, [&presses] { ++presses; });
+    w.SetHotKeyClick(kF6);
+    ASSERT_TRUE(w.hotkeyGranted());
+    MessageBoxDriver boxes;
+    // Held for a second: the server repeats the key many times meanwhile.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("keydown"), QStringLiteral("F6"),
+                                 QStringLiteral("sleep"), QStringLiteral("1"),
+                                 QStringLiteral("keyup"), QStringLiteral("F6")}),
+              0);
+    QTest::qWait(300);
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(boxes.seen().empty());
+    // The next press is a press again (the guard now refuses it with its box).
+    ASSERT_TRUE(pressKeys({QStringLiteral("F6")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.seen().size() == 1; }, 5000));
+}
 
 TEST_F(HotkeyX11, UnregisterAndExitGiveTheKeyBack)
 {

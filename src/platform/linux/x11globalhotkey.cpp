@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace voltari {
@@ -47,6 +48,18 @@ struct X11GlobalHotkey::Impl {
     std::unique_ptr<QSocketNotifier> notifier;
     std::map<int, xcb_keycode_t> grabs; // hotkey id -> grabbed key
     std::function<void(int)> handler;
+    // A key held down repeats: as presses alone, or as a release and a press with the same
+    // time. Only the first press of a hold counts.
+    std::set<xcb_keycode_t> down;
+    std::map<xcb_keycode_t, xcb_timestamp_t> lastRelease;
+
+    bool isFirstPress(xcb_keycode_t keycode, xcb_timestamp_t time)
+    {
+        const bool repeated =
+            down.count(keycode) > 0 || (lastRelease.count(keycode) && lastRelease[keycode] == time);
+        down.insert(keycode);
+        return !repeated;
+    }
 
     ~Impl()
     {
@@ -107,11 +120,17 @@ struct X11GlobalHotkey::Impl {
             return;
         std::vector<int> pressed;
         while (xcb_generic_event_t *event = xcb_poll_for_event(conn)) {
-            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
                 const auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
-                for (const auto &[id, keycode] : grabs) {
-                    if (keycode == key->detail)
-                        pressed.push_back(id);
+                if (type == XCB_KEY_RELEASE) {
+                    down.erase(key->detail);
+                    lastRelease[key->detail] = key->time;
+                } else if (isFirstPress(key->detail, key->time)) {
+                    for (const auto &[id, keycode] : grabs) {
+                        if (keycode == key->detail)
+                            pressed.push_back(id);
+                    }
                 }
             }
             std::free(event);
