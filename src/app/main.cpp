@@ -107,5 +107,7 @@ int main(int argc, char **argv)
 
     frmmain->show();
     const int code = QApplication::exec();
+    // The hotkey's X connection and its notifier go while the application still exists.
+    platform().hotkey.reset();
     return demo ? demo->exitCode() : code;
 }
