@@ -16,6 +16,8 @@ packages=(
   xvfb xauth fonts-noto-cjk
   # X server checks in window tests; a private session bus (notifications, password key)
   libxcb1-dev dbus-daemon
+  # pressing the line-change hotkey on a private X server in tests
+  xdotool
   # network tests
   iproute2 procps fping
   # route table over rtnetlink

@@ -1,6 +1,7 @@
 // Process start: picks the platform implementations, then creates the windows in order.
 #include "app/demoscript.h"
 #include "netcfg/routejournal.h"
+#include "platform/linux/x11globalhotkey.h"
 #include "platform/platform.h"
 #include "service/pas_frmlogin.h"
 #include "shell/appicon.h"
@@ -9,6 +10,7 @@
 #include "shell/language.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
+#include "shell/profilebrowserstate.h"
 #include "shell/signalwatch.h"
 #include "shell/singleinstance.h"
 
@@ -77,7 +79,13 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    installPlatform(makeLinuxPlatform());
+    Platform chosen = makeLinuxPlatform();
+    // Keys are grabbed on the X server the windows are on; other window systems (Wayland)
+    // offer no global hotkey to a client.
+    chosen.hotkey = std::make_shared<X11GlobalHotkey>(
+        QGuiApplication::platformName() == u"xcb" ? qgetenv("DISPLAY") : QByteArray());
+    chosen.browser = std::make_shared<ProfileBrowserState>();
+    installPlatform(std::move(chosen));
     // Routes left behind by a client that did not exit cleanly.
     if (platform().ip && platform().registry)
         RecoverRouteJournal(*platform().ip, *platform().registry);
@@ -99,5 +107,7 @@ int main(int argc, char **argv)
 
     frmmain->show();
     const int code = QApplication::exec();
+    // The hotkey's X connection and its notifier go while the application still exists.
+    platform().hotkey.reset();
     return demo ? demo->exitCode() : code;
 }

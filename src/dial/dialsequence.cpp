@@ -59,6 +59,8 @@ void Tfrmmain::wireDialHandlers()
     connect(rast12, &QTimer::timeout, this, &Tfrmmain::rast12Timer);
     connect(autochangeline, &QTimer::timeout, this, &Tfrmmain::autochangelineTimer);
     connect(autodialstatus, &QTimer::timeout, this, &Tfrmmain::autodialstatusTimer);
+    connect(onechangeline, &QAction::triggered, this, &Tfrmmain::onechangelineClick);
+    connect(onechangetime, &QTimer::timeout, this, &Tfrmmain::onechangetimeTimer);
 }
 
 void Tfrmmain::rb_pptpClick()

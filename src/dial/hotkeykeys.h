@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -10,5 +11,7 @@ namespace voltari {
 // (the stored setting holds the key's name; the codes are what the hotkey layer takes).
 // Empty for any other text.
 std::optional<int> HotkeyVirtualKey(QStringView name);
+// The name of a key of that table; the code in hexadecimal for any other.
+QString HotkeyKeyName(int virtualKey);
 
 } // namespace voltari

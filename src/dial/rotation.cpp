@@ -1,10 +1,13 @@
 // Supervision of a link: the redial watch after a drop, and the automatic line change
-// (disconnect, then dial the next row of the line tree).
+// (disconnect, clear the browser state when asked, then dial the next row of the line tree).
 #include "dial/dialentry.h"
 #include "dial/dialtexts.h"
+#include "dial/linechange.h"
 #include "dial/rascomponents.h"
-#include "netcfg/routeplan.h"
 #include "lines/linetreemodel.h"
+#include "netcfg/routeplan.h"
+#include "platform/browserstate.h"
+#include "platform/platform.h"
 #include "shell/delay.h"
 #include "shell/language.h"
 #include "shell/pas_comm.h"
@@ -37,7 +40,7 @@ void Tfrmmain::autodialstatusTimer()
     RemoveDialEntry();
     s.ExpiryBalloonCount = 0;
 
-    if (s.RedialSetting == u"2") {
+    if (SettingOn(s.RedialSetting)) {
         btn_connClick();
         ++RedialCount;
         if (const std::optional<int> ms = RedialIntervalMs(s.RedialInterval)) {
@@ -54,29 +57,35 @@ void Tfrmmain::autodialstatusTimer()
 void Tfrmmain::autochangelineTimer()
 {
     const SessionState &s = Session();
-    if (s.AutoChangeIpSetting != u"2")
+    if (!SettingOn(s.AutoChangeIpSetting))
         return;
     setStatus(NextLineStatus(s.LanguageCode.load()), true);
     Delay(1000);
     btn_disconn2Click();
+    if (SettingOn(s.ClearCacheOnAutoChange) && !clearBrowserState())
+        return; // the link stays down until the next tick or the user
     NextLineStep();
+}
+
+bool Tfrmmain::clearBrowserState()
+{
+    setStatus(CleaningStatus(Session().LanguageCode.load()), true);
+    Delay(1000);
+    const std::shared_ptr<BrowserState> browser = platform().browser;
+    return browser && browser->endSession() && browser->purgeCache();
 }
 
 void Tfrmmain::NextLineStep()
 {
     SessionState &s = Session();
     const QModelIndex current = s.CurrentLineNode;
-    QModelIndex next;
-    if (current.isValid())
-        next = vt1Model->index(current.row() + 1, 0);
-    if (!next.isValid())
-        next = vt1Model->index(0, 0);
-    if (!next.isValid())
+    const int row = NextLineRow(current.isValid() ? current.row() : -1, vt1Model->rowCount());
+    if (row < 0)
         return; // an empty tree: the link stays down until the next tick or the user
+    const QModelIndex next = vt1Model->index(row, 0);
     vt1->setCurrentIndex(next);
     s.CurrentLineNode = QPersistentModelIndex(next);
-    IPAddrTxt->setCurrentIndex(
-        IPAddrTxt->findText(vt1Model->row(next.row()).name, Qt::MatchFixedString));
+    IPAddrTxt->setCurrentIndex(IPAddrTxt->findText(vt1Model->row(row).name, Qt::MatchFixedString));
     Delay(2000);
     btn_conn2Click();
 }

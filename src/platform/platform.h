@@ -11,6 +11,8 @@ class IcmpEcho;
 class DialUpService;
 class ProcessTable;
 class ServiceControl;
+class GlobalHotkey;
+class BrowserState;
 
 // The operating-system facilities the client uses. main() fills it with the Linux
 // implementations; tests install fakes or temporary instances.
@@ -25,6 +27,10 @@ struct Platform {
     // The L2TP preparation's process walk and service starts.
     std::shared_ptr<ProcessTable> processes{};
     std::shared_ptr<ServiceControl> services{};
+    // The line-change hotkey; none where the desktop offers no global hotkeys.
+    std::shared_ptr<GlobalHotkey> hotkey{};
+    // Cookies and cache of the embedded pages, cleared on line changes.
+    std::shared_ptr<BrowserState> browser{};
 };
 
 Platform &platform();

@@ -32,14 +32,25 @@ bool BrowserView::webEngineDisabled()
     return qEnvironmentVariable("VOLTARI_NO_WEBENGINE") == u"1";
 }
 
+QString BrowserView::stateFolder()
+{
+    QString dir = qEnvironmentVariable("VOLTARI_BROWSER_DIR");
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+              QStringLiteral("/browser");
+    return dir;
+}
+
+QWebEngineProfile *BrowserView::existingProfile()
+{
+    return g_profile;
+}
+
 QWebEngineProfile *BrowserView::profile()
 {
     if (!g_profile) {
         g_profile = new QWebEngineProfile(QStringLiteral("voltari"));
-        QString dir = qEnvironmentVariable("VOLTARI_BROWSER_DIR");
-        if (dir.isEmpty())
-            dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                  QStringLiteral("/browser");
+        const QString dir = stateFolder();
         QDir().mkpath(dir);
         g_profile->setPersistentStoragePath(dir + QStringLiteral("/storage"));
         g_profile->setCachePath(dir + QStringLiteral("/cache"));

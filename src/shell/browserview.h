@@ -33,6 +33,10 @@ public:
     // The shared profile: persistent under VOLTARI_BROWSER_DIR when set, else in the user's
     // data folder. Created on first use.
     static QWebEngineProfile *profile();
+    // The shared profile when one has been made, else null (no page was ever opened).
+    static QWebEngineProfile *existingProfile();
+    // The folder of the browser state: cookies under "storage", the HTTP cache under "cache".
+    static QString stateFolder();
     // Ends every page and then the profile, so no browser helper process outlives the
     // client. Views turn into placeholders; a later view starts a fresh profile.
     static void shutDownAll();

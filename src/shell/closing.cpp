@@ -87,7 +87,7 @@ void Tfrmmain::FormClose()
         if (const auto registry = platform().registry)
             SaveLinePositions(*registry, AreaTxt2->currentIndex(), IPAddrTxt->currentIndex());
     }
-    // The hotkey is unregistered here once line rotation exists.
+    RemoveHotKey();
     s.BatchProbeActive = false;
     StopBatchProbe(this);
     if (s.RoutesApplied && m_routePlan) {

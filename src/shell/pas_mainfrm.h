@@ -219,6 +219,8 @@ public:
     void btn_disconn2Click();  // the line changes' disconnect
     void autochangelineTimer();
     void NextLineStep();
+    void onechangelineClick();  // the manual line change, run by the hotkey
+    void onechangetimeTimer();  // the guard against changes in quick succession
     void autodialstatusTimer();  // the redial watch
     // Redials started without an error during this run; never reset.
     int RedialCount = 0;
@@ -227,8 +229,10 @@ public:
     void SetHotKeyClick(int virtualKey);
     void RemoveHotKey();
     void HotKeyDown();
-    // The key registered now; 0 when none.
+    // The key of the last SetHotKeyClick; 0 when none or after RemoveHotKey.
     int registeredHotKey() const { return m_hotkeyKey; }
+    // Whether the desktop granted that key (a failure is said in the status line).
+    bool hotkeyGranted() const { return m_hotkeyGranted; }
 
     // --- netcfg (src/netcfg) ---
     void routetypeChange();
@@ -263,6 +267,8 @@ private:
     void removeAppliedRoutes();
     void DisconnectLink(bool stopsAutoChange);
     void setStatus(const QString &text, bool red);
+    // The line changes' cleaner: false when it failed (the change then ends silently).
+    bool clearBrowserState();
 
     std::shared_ptr<IpHelper> m_ip;
     std::unique_ptr<RoutePlan> m_routePlan;
@@ -276,6 +282,8 @@ private:
     // the tray.
     bool m_firstShowDone = false;
     int m_hotkeyKey = 0;
+    bool m_hotkeyGranted = false;
+    QString m_hotkeyFailureShown;
 };
 
 // The one main window of the process (set by its constructor).
