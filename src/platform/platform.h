@@ -9,6 +9,7 @@ class DataProtection;
 class IpHelper;
 class IcmpEcho;
 class DialUpService;
+class DnsConfig;
 
 // The operating-system facilities the client uses. main() fills it with the Linux
 // implementations; tests install fakes or temporary instances.
@@ -20,6 +21,8 @@ struct Platform {
     std::shared_ptr<IcmpEcho> icmp{};
     // Temporary VPN entries and the dial.
     std::shared_ptr<DialUpService> dialup{};
+    // The resolver the DNS settings are applied to.
+    std::shared_ptr<DnsConfig> dns{};
 };
 
 Platform &platform();

@@ -61,7 +61,11 @@ void Tfrmmain::mainshowTimer()
         linelabel->setText(LineLabelText(IPAddrTxt->currentText(), s.LanguageCode.load()));
         web1->setUrl(QUrl(MainBannerUrl(s.ServiceHost)));
         web2->setUrl(QUrl(MainNewsUrl(s.ServiceHost)));
-        // The local DNS settings are read here once DNS control exists.
+        try {
+            getlocaldns();
+        } catch (const std::exception &) {
+            // errors ignored
+        }
         m_firstShowDone = true;
     }
     s.MainShowPending = QStringLiteral("1");
