@@ -1,4 +1,5 @@
 // The work done once the main window has been shown.
+#include "dialogs/settingsdialog.h"
 #include "lines/linerows.h"
 #include "service/credentials.h"
 #include "shell/browserview.h"
@@ -61,6 +62,8 @@ void Tfrmmain::mainshowTimer()
         linelabel->setText(LineLabelText(IPAddrTxt->currentText(), s.LanguageCode.load()));
         web1->setUrl(QUrl(MainBannerUrl(s.ServiceHost)));
         web2->setUrl(QUrl(MainNewsUrl(s.ServiceHost)));
+        // The start-up settings window: the session's mirrors and the hotkey.
+        LoadSettingsAtStart(this);
         try {
             getlocaldns();
         } catch (const std::exception &) {
