@@ -23,10 +23,13 @@ namespace voltari {
 namespace {
 constexpr int kClientWidth = 562;
 constexpr int kClientHeight = 388;
-constexpr int kLeft = 8;
-constexpr int kLeftWidth = 330;
-constexpr int kRight = kLeft + kLeftWidth + 8;
-constexpr int kRightWidth = kClientWidth - kRight - 8;
+constexpr int kLeft = 6;
+// The English texts are long: the upper left groups and the DNS group get the room they
+// need, the buttons sit beside the DNS group.
+constexpr int kLeftWidth = 306;
+constexpr int kRight = kLeft + kLeftWidth + 4;
+constexpr int kRightWidth = kClientWidth - kRight - 6;
+constexpr int kDnsWidth = 352;
 constexpr int kTop = 6;
 constexpr int kSmallGroup = 80;
 constexpr int kGap = 6;
@@ -94,45 +97,45 @@ void TForm7::createControls()
     sGroupBox2 = newGroup(this, "sGroupBox2", QStringLiteral("手工换IP热键设置"),
                           {kLeft, kTop, kLeftWidth, kSmallGroup});
     shortcutkeycheck = newCheck(sGroupBox2, "shortcutkeycheck", QStringLiteral("启用手工换IP热键"),
-                                {12, kRow1, 200, kRowHeight});
+                                {8, kRow1, 200, kRowHeight});
     shortcutname = named("shortcutname", new QComboBox(sGroupBox2));
     shortcutname->addItems({QStringLiteral("F6"), QStringLiteral("F7"), QStringLiteral("F8"),
                             QStringLiteral("F9"), QStringLiteral("F10"), QStringLiteral("F11"),
                             QStringLiteral("F12"), QStringLiteral("HOME"), QStringLiteral("END")});
-    shortcutname->setGeometry(230, kRow1, 88, kRowHeight);
+    shortcutname->setGeometry(kLeftWidth - 88, kRow1, 80, kRowHeight);
     shortcutdelcheck = newCheck(sGroupBox2, "shortcutdelcheck",
                                 QStringLiteral("换IP时自动清理IE缓存和Cookies"),
-                                {12, kRow2, kLeftWidth - 20, kRowHeight});
+                                {6, kRow2, kLeftWidth - 8, kRowHeight});
 
     sGroupBox1 = newGroup(this, "sGroupBox1", QStringLiteral("自动换IP"),
                           {kLeft, secondTop, kLeftWidth, kSmallGroup});
     aclcheck = newCheck(sGroupBox1, "aclcheck", QStringLiteral("启用自动换IP"),
-                        {12, kRow1, 150, kRowHeight});
+                        {8, kRow1, 152, kRowHeight});
     sLabel1 = newLabel(sGroupBox1, "sLabel1", QStringLiteral("时间间隔:"),
-                       {164, kRow1, 76, kRowHeight});
+                       {150, kRow1, 70, kRowHeight});
     sLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    acltime = newEdit(sGroupBox1, "acltime", QStringLiteral("180"), {244, kRow1, 40, kRowHeight});
-    sLabel2 = newLabel(sGroupBox1, "sLabel2", QStringLiteral("秒"), {288, kRow1, 40, kRowHeight});
+    acltime = newEdit(sGroupBox1, "acltime", QStringLiteral("180"), {222, kRow1, 34, kRowHeight});
+    sLabel2 = newLabel(sGroupBox1, "sLabel2", QStringLiteral("秒"), {259, kRow1, 48, kRowHeight});
     acldelcheck = newCheck(sGroupBox1, "acldelcheck", QStringLiteral("换IP时自动清理IE缓存和Cookies"),
-                           {12, kRow2, kLeftWidth - 20, kRowHeight});
+                           {6, kRow2, kLeftWidth - 8, kRowHeight});
 
     sGroupBox3 = newGroup(this, "sGroupBox3", QStringLiteral("自动断线重拨"),
                           {kRight, kTop, kRightWidth, kSmallGroup});
     redialcheck = newCheck(sGroupBox3, "redialcheck", QStringLiteral("启用断线自动重拨"),
-                           {12, kRow1, kRightWidth - 20, kRowHeight});
+                           {8, kRow1, kRightWidth - 10, kRowHeight});
     sLabel3 = newLabel(sGroupBox3, "sLabel3", QStringLiteral("重拨间隔时间:"),
-                       {12, kRow2, 104, kRowHeight});
-    redialtime = newEdit(sGroupBox3, "redialtime", QStringLiteral("30"), {118, kRow2, 40, kRowHeight});
-    sLabel4 = newLabel(sGroupBox3, "sLabel4", QStringLiteral("秒"), {162, kRow2, 40, kRowHeight});
+                       {8, kRow2, 100, kRowHeight});
+    redialtime = newEdit(sGroupBox3, "redialtime", QStringLiteral("30"), {110, kRow2, 34, kRowHeight});
+    sLabel4 = newLabel(sGroupBox3, "sLabel4", QStringLiteral("秒"), {147, kRow2, 60, kRowHeight});
 
     sGroupBox4 = newGroup(this, "sGroupBox4", QStringLiteral("其它"),
                           {kRight, secondTop, kRightWidth, 56});
     taskmincheck = newCheck(sGroupBox4, "taskmincheck", QStringLiteral("连接成功后最小化到任务栏"),
-                            {12, kRow1, kRightWidth - 16, kRowHeight});
+                            {4, kRow1, kRightWidth - 6, kRowHeight});
 
     const int dnsTop = secondTop + kSmallGroup + kGap;
     sGroupBox5 = newGroup(this, "sGroupBox5", QStringLiteral("DNS设置"),
-                          {kLeft, dnsTop, kLeftWidth, kClientHeight - dnsTop - 8});
+                          {kLeft, dnsTop, kDnsWidth, kClientHeight - dnsTop - 8});
     const char *radioNames[] = {"sRadioButton1", "sRadioButton2", "sRadioButton3",
                                 "sRadioButton4", "sRadioButton5", "sRadioButton6"};
     const QString radioTexts[] = {
@@ -147,20 +150,21 @@ void TForm7::createControls()
                                &sRadioButton4, &sRadioButton5, &sRadioButton6};
     for (int i = 0; i < 6; ++i) {
         *radios[i] = named(radioNames[i], new QRadioButton(radioTexts[i], sGroupBox5));
-        (*radios[i])->setGeometry(12, kRow1 + i * 25, i == 5 ? 120 : kLeftWidth - 20, kRowHeight);
+        (*radios[i])->setGeometry(8, kRow1 + i * 25, i == 5 ? 120 : kDnsWidth - 10, kRowHeight);
     }
     sRadioButton1->setChecked(true);
     sRadioButton5->setToolTip(QString::fromUtf16(kSecureDnsHint));
     dnsiptxt = newEdit(sGroupBox5, "dnsiptxt", QStringLiteral("202.96.128.86,202.96.134.33"),
-                       {134, kRow1 + 5 * 25, kLeftWidth - 146, kRowHeight});
+                       {130, kRow1 + 5 * 25, kDnsWidth - 142, kRowHeight});
     dnsiptxt->setToolTip(QString::fromUtf16(kDnsListHint));
 
     const int buttonTop = kClientHeight - 8 - 28;
+    const int buttonLeft = kLeft + kDnsWidth + 14;
     sButton1 = NewButton(this, "sButton1", QStringLiteral("确定"));
-    sButton1->setGeometry(kRight + 16, buttonTop, 84, 28);
+    sButton1->setGeometry(buttonLeft, buttonTop, 84, 28);
     sButton1->setDefault(true);
     sButton2 = NewButton(this, "sButton2", QStringLiteral("取消"));
-    sButton2->setGeometry(kRight + 16 + 84 + 12, buttonTop, 84, 28);
+    sButton2->setGeometry(buttonLeft + 84 + 8, buttonTop, 84, 28);
 }
 
 SettingsValues TForm7::values() const
