@@ -1,7 +1,9 @@
 // The resolver file: changed, put back byte for byte, found again after a crash, and never
 // left half written. Paths are temporary, except where a private mount namespace holds a
 // private /etc/resolv.conf.
+#include "envguard.h"
 #include "platform/linux/resolvconfdns.h"
+#include "platform/platform.h"
 #include "support/privatemounts.h"
 
 #include <QDir>
@@ -209,6 +211,27 @@ TEST_F(ResolvConfDnsTest, BindMountedResolvConfIsChangedAndRestored)
     ASSERT_TRUE(dns.restore(u"eth0"_s).ok);
     EXPECT_EQ(fileBytes(u"/etc/resolv.conf"_s), kOriginal);
     EXPECT_EQ(etcFiles(), QStringList({u"resolv.conf"_s}));
+}
+
+// VOLTARI_NETWORK_READONLY=1 (the demo without namespaces): the resolver is read, never
+// changed. Checked against a private file all the same, so a fault cannot reach the machine's.
+TEST_F(ResolvConfDnsTest, ReadOnlyPlatformNeverChangesTheResolver)
+{
+    test::PrivateMounts mounts;
+    VOLTARI_REQUIRE_MOUNTS(mounts);
+    ASSERT_TRUE(mounts.bind(resolvConf(), u"/etc/resolv.conf"_s)) << mounts.failure().toStdString();
+    test::EnvGuard readOnly("VOLTARI_NETWORK_READONLY", QByteArray("1"));
+    test::EnvGuard user("VOLTARI_USER_HIVE_DIR", QFile::encodeName(m_dir.filePath(u"u"_s)));
+    test::EnvGuard machine("VOLTARI_MACHINE_HIVE_DIR", QFile::encodeName(stateDir()));
+    test::EnvGuard key("VOLTARI_KEY_FILE", QFile::encodeName(m_dir.filePath(u"k.key"_s)));
+
+    const Platform made = makeLinuxPlatform();
+    ASSERT_TRUE(made.dns);
+    EXPECT_EQ(made.dns->ownServers(u"eth0"_s), std::vector<quint32>({0xC0A80101}));
+    EXPECT_FALSE(made.dns->useServers(u"eth0"_s, kGoogle).ok);
+    EXPECT_FALSE(made.dns->restore(u"eth0"_s).ok);
+    EXPECT_EQ(fileBytes(u"/etc/resolv.conf"_s), kOriginal);
+    EXPECT_FALSE(QFileInfo::exists(stateDir() + u"/resolv.conf.original"_s));
 }
 
 } // namespace
