@@ -6,6 +6,7 @@
 #include "platform/linux/netlinkiphelper.h"
 #include "platform/linux/sodiumdataprotection.h"
 #include "platform/linux/resolvconfdns.h"
+#include "platform/linux/resolveddns.h"
 #include "platform/readonlydnsconfig.h"
 #include "platform/readonlyiphelper.h"
 
@@ -39,9 +40,13 @@ Platform makeLinuxPlatform()
     Platform made;
     auto registry = JsonRegistryStore::fromEnvironment();
     // The resolver's own setting is kept beside the machine hive.
-    made.dns = std::make_shared<ResolvConfDns>(ResolvConfDns::Paths{
-        QStringLiteral("/etc/resolv.conf"),
-        QFileInfo(registry->hiveFilePath(RegistryHive::LocalMachine)).absolutePath()});
+    const QString stateDir =
+        QFileInfo(registry->hiveFilePath(RegistryHive::LocalMachine)).absolutePath();
+    const QString resolvConf = QStringLiteral("/etc/resolv.conf");
+    if (ResolvedManagesResolver(resolvConf))
+        made.dns = std::make_shared<ResolvedDns>(stateDir);
+    else
+        made.dns = std::make_shared<ResolvConfDns>(ResolvConfDns::Paths{resolvConf, stateDir});
     made.registry = std::move(registry);
     made.protection =
         std::make_shared<SodiumDataProtection>(SodiumDataProtection::defaultOptions());
