@@ -47,6 +47,33 @@ void writeText(RegistryStore &registry, const QString &key, const char16_t *name
     registry.writeString(kUser, key, QString::fromUtf16(name), text);
 }
 
+// The mirrors of each block, as loading and OK both set them.
+void mirrorHotkey(const SettingsValues &v)
+{
+    SessionState &s = Session();
+    s.HotkeySetting = onOff(v.shortcutkeycheck);
+    if (v.shortcutkeycheck)
+        s.HotkeyName = v.shortcutname;
+    s.ClearCacheOnHotkey = onOff(v.shortcutdelcheck);
+}
+
+void mirrorAutoChange(const SettingsValues &v)
+{
+    SessionState &s = Session();
+    s.AutoChangeIpSetting = onOff(v.aclcheck);
+    if (v.aclcheck)
+        s.AutoChangeIpInterval = v.acltime;
+    s.ClearCacheOnAutoChange = onOff(v.acldelcheck);
+}
+
+void mirrorRedial(const SettingsValues &v)
+{
+    SessionState &s = Session();
+    s.RedialSetting = onOff(v.redialcheck);
+    if (v.redialcheck)
+        s.RedialInterval = v.redialtime;
+}
+
 template <typename Block> bool guarded(Block block)
 {
     try {
@@ -67,11 +94,7 @@ bool LoadHotkeyBlock(RegistryStore &registry, SettingsValues &values)
         values.shortcutkeycheck = readBool(registry, key, u"shortcutkeycheck");
         if (values.shortcutkeycheck)
             values.shortcutname = readText(registry, key, u"shortcutname");
-        SessionState &s = Session();
-        s.HotkeySetting = onOff(values.shortcutkeycheck);
-        if (values.shortcutkeycheck)
-            s.HotkeyName = values.shortcutname;
-        s.ClearCacheOnHotkey = onOff(values.shortcutdelcheck);
+        mirrorHotkey(values);
     });
 }
 
@@ -83,11 +106,7 @@ bool LoadAutoChangeBlock(RegistryStore &registry, SettingsValues &values)
         values.aclcheck = readBool(registry, key, u"aclcheck");
         if (values.aclcheck)
             values.acltime = readText(registry, key, u"acltime");
-        SessionState &s = Session();
-        s.AutoChangeIpSetting = onOff(values.aclcheck);
-        if (values.aclcheck)
-            s.AutoChangeIpInterval = values.acltime;
-        s.ClearCacheOnAutoChange = onOff(values.acldelcheck);
+        mirrorAutoChange(values);
     });
 }
 
@@ -98,10 +117,7 @@ bool LoadRedialBlock(RegistryStore &registry, SettingsValues &values)
         values.redialcheck = readBool(registry, key, u"redialcheck");
         if (values.redialcheck)
             values.redialtime = readText(registry, key, u"redialtime");
-        SessionState &s = Session();
-        s.RedialSetting = onOff(values.redialcheck);
-        if (values.redialcheck)
-            s.RedialInterval = values.redialtime;
+        mirrorRedial(values);
     });
 }
 
@@ -122,11 +138,7 @@ bool StoreHotkeyBlock(RegistryStore &registry, const SettingsValues &values)
         writeBool(registry, key, u"shortcutdelcheck", values.shortcutdelcheck);
         writeBool(registry, key, u"shortcutkeycheck", values.shortcutkeycheck);
         writeText(registry, key, u"shortcutname", values.shortcutname);
-        SessionState &s = Session();
-        s.HotkeySetting = onOff(values.shortcutkeycheck);
-        if (values.shortcutkeycheck)
-            s.HotkeyName = values.shortcutname;
-        s.ClearCacheOnHotkey = onOff(values.shortcutdelcheck);
+        mirrorHotkey(values);
     });
 }
 
@@ -138,12 +150,8 @@ bool StoreAutoChangeBlock(RegistryStore &registry, const SettingsValues &values)
         writeBool(registry, key, u"acldelcheck", values.acldelcheck);
         writeBool(registry, key, u"aclcheck", values.aclcheck);
         writeText(registry, key, u"acltime", values.acltime);
-        SessionState &s = Session();
-        s.AutoChangeIpSetting = onOff(values.aclcheck);
-        if (values.aclcheck)
-            s.AutoChangeIpInterval = values.acltime;
-        s.ClearCacheOnAutoChange = onOff(values.acldelcheck);
-        s.MinimizeToTraySetting = onOff(values.taskmincheck);
+        mirrorAutoChange(values);
+        Session().MinimizeToTraySetting = onOff(values.taskmincheck);
     });
 }
 
@@ -153,10 +161,7 @@ bool StoreRedialBlock(RegistryStore &registry, const SettingsValues &values)
         const QString key = openKey(registry);
         writeBool(registry, key, u"redialcheck", values.redialcheck);
         writeText(registry, key, u"redialtime", values.redialtime);
-        SessionState &s = Session();
-        s.RedialSetting = onOff(values.redialcheck);
-        if (values.redialcheck)
-            s.RedialInterval = values.redialtime;
+        mirrorRedial(values);
     });
 }
 

@@ -1,13 +1,13 @@
 // The settings window offscreen over a main window with a session filled directly: what it
 // loads, what OK checks and stores, the DNS it applies to a resolver file of the test's own,
-// its layout, and screenshots in the three languages.
+// and its layout. Its screenshots are in the dialog gallery.
 #include "dialogs/Unit7.h"
 #include "netcfg/dnscontrol.h"
 #include "netcfg/routeplan.h"
 #include "platform/linux/resolvconfdns.h"
-#include "shell/appstyle.h"
 #include "shell/language.h"
 #include "shell/mainwindowtest.h"
+#include "support/filebytes.h"
 #include "support/messageboxdriver.h"
 #include "textweb/codecs.h"
 
@@ -60,17 +60,8 @@ protected:
     }
 
     QString resolvConf() const { return m_etc.filePath(u"resolv.conf"_s); }
-    void putResolvConf(const QByteArray &bytes)
-    {
-        QFile file(resolvConf());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-    QByteArray resolvBytes() const
-    {
-        QFile file(resolvConf());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void putResolvConf(const QByteArray &bytes) { test::PutFile(resolvConf(), bytes); }
+    QByteArray resolvBytes() const { return test::FileBytes(resolvConf()); }
 
     std::unique_ptr<TForm7> openSettings()
     {
@@ -446,30 +437,6 @@ TEST_F(SettingsWindowTest, TextsInThreeLanguages)
     EXPECT_EQ(w->sLabel1->text(), ToTraditional(u"时间间隔为:"_s));
     EXPECT_EQ(w->sLabel3->text(), ToTraditional(u"重拨间隔时间:"_s));
     EXPECT_EQ(w->sRadioButton2->text(), ToTraditional(u"恢复默认本地DNS设置"_s));
-}
-
-TEST_F(SettingsWindowTest, ScreenshotsInThreeLanguages)
-{
-    InstallAppLook();
-    const QString out = QStringLiteral(VOLTARI_GALLERY_DIR);
-    ASSERT_TRUE(QDir().mkpath(out));
-    const struct {
-        int code;
-        const char *name;
-    } languages[] = {{LanguageSimplified, "simplified"},
-                     {LanguageEnglish, "english"},
-                     {LanguageTraditional, "traditional"}};
-    for (const auto &language : languages) {
-        for (const bool modes : {true, false}) {
-            Session().LanguageCode = language.code;
-            Session().RouteListOffered = modes ? u"2"_s : u"1"_s;
-            const auto w = openSettings();
-            const QString file = out + u"/settings"_s + (modes ? u""_s : u"-nomodes"_s) + u"-"_s +
-                                 QLatin1String(language.name) + u".png"_s;
-            ASSERT_TRUE(w->grab().save(file));
-            EXPECT_GT(QFileInfo(file).size(), 0);
-        }
-    }
 }
 
 } // namespace

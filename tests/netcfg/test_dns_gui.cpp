@@ -8,6 +8,7 @@
 #include "platform/linux/resolvconfdns.h"
 #include "shell/pas_comm.h"
 #include "shell/pas_mainfrm.h"
+#include "support/filebytes.h"
 #include "support/privatemounts.h"
 
 #include <QAction>
@@ -28,8 +29,7 @@ const QByteArray kOriginal = "# the machine's own\nnameserver 192.168.1.1\noptio
 
 QByteArray resolvConf()
 {
-    QFile file(u"/etc/resolv.conf"_s);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return FileBytes(u"/etc/resolv.conf"_s);
 }
 
 // Picks a DNS choice in the settings window as soon as it shows, and presses OK.
@@ -74,11 +74,7 @@ TEST_F(DnsFromTheMenu, GoogleDnsThenRecoverTheLocalDefault)
     PrivateMounts mounts;
     VOLTARI_REQUIRE_MOUNTS(mounts);
     const QString privateFile = dir.filePath(u"resolv.conf"_s);
-    {
-        QFile file(privateFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kOriginal);
-    }
+    PutFile(privateFile, kOriginal);
     ASSERT_TRUE(mounts.bind(privateFile, u"/etc/resolv.conf"_s)) << mounts.failure().toStdString();
     ASSERT_EQ(resolvConf(), kOriginal);
     // Only while the private file is in place does the client know a resolver.

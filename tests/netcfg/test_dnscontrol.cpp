@@ -6,10 +6,8 @@
 #include "platform/linux/jsonregistrystore.h"
 #include "platform/linux/resolvconfdns.h"
 #include "shell/pas_comm.h"
+#include "support/filebytes.h"
 #include "support/testenv.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -119,8 +117,7 @@ protected:
     void SetUp() override
     {
         ResetSession();
-        ASSERT_TRUE(QDir().mkpath(reg.dir.filePath(u"etc"_s)));
-        writeResolvConf("nameserver 192.168.1.53\n");
+        test::PutFile(resolvConf(), "nameserver 192.168.1.53\n");
         context.registry = reg.store.get();
         context.system = &system;
         context.first = {u"203.0.113.9"_s, u"255.255.255.255"_s, u"192.168.1.1"_s};
@@ -129,17 +126,7 @@ protected:
     void TearDown() override { ResetSession(); }
 
     QString resolvConf() const { return reg.dir.filePath(u"etc/resolv.conf"_s); }
-    void writeResolvConf(const QByteArray &bytes)
-    {
-        QFile file(resolvConf());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-    QByteArray resolvBytes() const
-    {
-        QFile file(resolvConf());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray resolvBytes() const { return test::FileBytes(resolvConf()); }
     std::optional<QString> value(const QString &adapter, const QString &name)
     {
         const QString key = InterfaceKey(adapter);

@@ -4,6 +4,7 @@
 #include "envguard.h"
 #include "platform/linux/resolvconfdns.h"
 #include "platform/platform.h"
+#include "support/filebytes.h"
 #include "support/privatemounts.h"
 
 #include <QDir>
@@ -30,18 +31,8 @@ const QByteArray kOriginal = QByteArrayLiteral(
     "# written by the DHCP client\nsearch lan example.org\nnameserver 192.168.1.1\n"
     "options edns0 trust-ad\n\n");
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using test::FileBytes;
+using test::PutFile;
 
 class ResolvConfDnsTest : public ::testing::Test {
 protected:
@@ -49,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(QDir().mkpath(etc()));
-        putFile(resolvConf(), kOriginal);
+        PutFile(resolvConf(), kOriginal);
     }
 
     QString etc() const { return m_dir.filePath(u"etc"_s); }
@@ -72,26 +63,26 @@ TEST_F(ResolvConfDnsTest, ApplyThenRestoreGivesTheOriginalBytes)
     EXPECT_EQ(dns.ownServers(u"eth0"_s), std::vector<quint32>({0xC0A80101}));
 
     ASSERT_TRUE(dns.useServers(u"eth0"_s, kGoogle).ok);
-    EXPECT_EQ(fileBytes(resolvConf()), ResolvConfMarker() +
+    EXPECT_EQ(FileBytes(resolvConf()), ResolvConfMarker() +
                                            "\nnameserver 8.8.8.8\nnameserver 8.8.4.4\n"
                                            "search lan example.org\noptions edns0 trust-ad\n");
-    EXPECT_EQ(fileBytes(dns.keptPath()), kOriginal);
+    EXPECT_EQ(FileBytes(dns.keptPath()), kOriginal);
     EXPECT_TRUE(dns.changeInPlace());
     // What the system gives by itself is still the kept setting.
     EXPECT_EQ(dns.ownServers(u"eth0"_s), std::vector<quint32>({0xC0A80101}));
 
     // A second change keeps the first original, not the client's own file.
     ASSERT_TRUE(dns.useServers(u"eth0"_s, std::vector<quint32>{0xD043DEDE}).ok);
-    EXPECT_EQ(fileBytes(dns.keptPath()), kOriginal);
+    EXPECT_EQ(FileBytes(dns.keptPath()), kOriginal);
 
     ASSERT_TRUE(dns.restore(u"eth0"_s).ok);
-    EXPECT_EQ(fileBytes(resolvConf()), kOriginal);
+    EXPECT_EQ(FileBytes(resolvConf()), kOriginal);
     EXPECT_FALSE(QFileInfo::exists(dns.keptPath()));
     EXPECT_FALSE(dns.changeInPlace());
     EXPECT_EQ(etcFiles(), QStringList({u"resolv.conf"_s}));
     // Nothing kept: restoring again changes nothing.
     ASSERT_TRUE(dns.restore(QString()).ok);
-    EXPECT_EQ(fileBytes(resolvConf()), kOriginal);
+    EXPECT_EQ(FileBytes(resolvConf()), kOriginal);
 }
 
 TEST_F(ResolvConfDnsTest, ChangeLeftByACrashedClientIsFoundAndRestored)
@@ -105,7 +96,7 @@ TEST_F(ResolvConfDnsTest, ChangeLeftByACrashedClientIsFoundAndRestored)
     EXPECT_TRUE(next.changeInPlace());
     EXPECT_EQ(next.ownServers(QString()), std::vector<quint32>({0xC0A80101}));
     ASSERT_TRUE(next.restore(QString()).ok);
-    EXPECT_EQ(fileBytes(resolvConf()), kOriginal);
+    EXPECT_EQ(FileBytes(resolvConf()), kOriginal);
     EXPECT_FALSE(next.changeInPlace());
 }
 
@@ -114,29 +105,29 @@ TEST_F(ResolvConfDnsTest, FileRewrittenBySomeoneElseIsLeftAlone)
     ResolvConfDns dns(paths());
     ASSERT_TRUE(dns.useServers(u"eth0"_s, kGoogle).ok);
     const QByteArray theirs = "nameserver 10.1.1.1\n";
-    putFile(resolvConf(), theirs);
+    PutFile(resolvConf(), theirs);
 
     EXPECT_FALSE(dns.changeInPlace());
     ASSERT_TRUE(dns.restore(u"eth0"_s).ok);
-    EXPECT_EQ(fileBytes(resolvConf()), theirs);
+    EXPECT_EQ(FileBytes(resolvConf()), theirs);
     EXPECT_FALSE(QFileInfo::exists(dns.keptPath()));
 
     // The next change keeps their file, not the stale one.
     ASSERT_TRUE(dns.useServers(u"eth0"_s, kGoogle).ok);
-    EXPECT_EQ(fileBytes(dns.keptPath()), theirs);
+    EXPECT_EQ(FileBytes(dns.keptPath()), theirs);
 }
 
 TEST_F(ResolvConfDnsTest, SymbolicLinkIsPutBackAsTheSameLink)
 {
     const QString stub = etc() + u"/stub-resolv.conf"_s;
-    putFile(stub, "nameserver 127.0.0.53\n");
+    PutFile(stub, "nameserver 127.0.0.53\n");
     ASSERT_TRUE(QFile::remove(resolvConf()));
     ASSERT_EQ(::symlink("stub-resolv.conf", QFile::encodeName(resolvConf()).constData()), 0);
 
     ResolvConfDns dns(paths());
     ASSERT_TRUE(dns.useServers(u"eth0"_s, kGoogle).ok);
     EXPECT_FALSE(QFileInfo(resolvConf()).isSymLink());
-    EXPECT_EQ(fileBytes(stub), "nameserver 127.0.0.53\n"); // the link's target is not written
+    EXPECT_EQ(FileBytes(stub), "nameserver 127.0.0.53\n"); // the link's target is not written
     EXPECT_EQ(dns.ownServers(QString()), std::vector<quint32>({0x7F000035}));
 
     ASSERT_TRUE(dns.restore(QString()).ok);
@@ -163,7 +154,7 @@ TEST_F(ResolvConfDnsTest, WriteThatFailsHalfwayLeavesTheOldFile)
     // The kept copy fits under the file size limit, the new file does not: its write stops
     // part of the way through.
     const QByteArray small = "nameserver 192.168.1.1\n";
-    putFile(resolvConf(), small);
+    PutFile(resolvConf(), small);
     const qsizetype limit = ResolvConfMarker().size() + 8;
     ASSERT_GT(limit, small.size());
 
@@ -180,7 +171,7 @@ TEST_F(ResolvConfDnsTest, WriteThatFailsHalfwayLeavesTheOldFile)
 
     EXPECT_FALSE(change.ok);
     EXPECT_FALSE(change.error.isEmpty());
-    EXPECT_EQ(fileBytes(resolvConf()), small);
+    EXPECT_EQ(FileBytes(resolvConf()), small);
     EXPECT_EQ(etcFiles(), QStringList({u"resolv.conf"_s}));
     // Nothing changed, so nothing is kept and nothing is in place.
     EXPECT_FALSE(QFileInfo::exists(dns.keptPath()));
@@ -191,7 +182,7 @@ TEST_F(ResolvConfDnsTest, NoServersChangesNothing)
 {
     ResolvConfDns dns(paths());
     EXPECT_FALSE(dns.useServers(u"eth0"_s, {}).ok);
-    EXPECT_EQ(fileBytes(resolvConf()), kOriginal);
+    EXPECT_EQ(FileBytes(resolvConf()), kOriginal);
     EXPECT_FALSE(QFileInfo::exists(dns.keptPath()));
 }
 
@@ -202,14 +193,14 @@ TEST_F(ResolvConfDnsTest, BindMountedResolvConfIsChangedAndRestored)
     test::PrivateMounts mounts;
     VOLTARI_REQUIRE_MOUNTS(mounts);
     ASSERT_TRUE(mounts.bind(resolvConf(), u"/etc/resolv.conf"_s)) << mounts.failure().toStdString();
-    ASSERT_EQ(fileBytes(u"/etc/resolv.conf"_s), kOriginal);
+    ASSERT_EQ(FileBytes(u"/etc/resolv.conf"_s), kOriginal);
 
     ResolvConfDns dns({u"/etc/resolv.conf"_s, stateDir()});
     ASSERT_TRUE(dns.useServers(u"eth0"_s, kGoogle).ok);
-    EXPECT_TRUE(fileBytes(u"/etc/resolv.conf"_s).contains("nameserver 8.8.8.8\n"));
-    EXPECT_EQ(fileBytes(resolvConf()), fileBytes(u"/etc/resolv.conf"_s));
+    EXPECT_TRUE(FileBytes(u"/etc/resolv.conf"_s).contains("nameserver 8.8.8.8\n"));
+    EXPECT_EQ(FileBytes(resolvConf()), FileBytes(u"/etc/resolv.conf"_s));
     ASSERT_TRUE(dns.restore(u"eth0"_s).ok);
-    EXPECT_EQ(fileBytes(u"/etc/resolv.conf"_s), kOriginal);
+    EXPECT_EQ(FileBytes(u"/etc/resolv.conf"_s), kOriginal);
     EXPECT_EQ(etcFiles(), QStringList({u"resolv.conf"_s}));
 }
 
@@ -230,7 +221,7 @@ TEST_F(ResolvConfDnsTest, ReadOnlyPlatformNeverChangesTheResolver)
     EXPECT_EQ(made.dns->ownServers(u"eth0"_s), std::vector<quint32>({0xC0A80101}));
     EXPECT_FALSE(made.dns->useServers(u"eth0"_s, kGoogle).ok);
     EXPECT_FALSE(made.dns->restore(u"eth0"_s).ok);
-    EXPECT_EQ(fileBytes(u"/etc/resolv.conf"_s), kOriginal);
+    EXPECT_EQ(FileBytes(u"/etc/resolv.conf"_s), kOriginal);
     EXPECT_FALSE(QFileInfo::exists(stateDir() + u"/resolv.conf.original"_s));
 }
 
