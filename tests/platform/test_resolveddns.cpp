@@ -2,6 +2,7 @@
 // bus of the test's own.
 #include "platform/linux/resolveddns.h"
 #include "platform/linux/resolvedtypes.h"
+#include "support/filebytes.h"
 #include "support/privatebus.h"
 
 #include <QDBusConnection>
@@ -113,6 +114,21 @@ TEST_F(ResolvedDnsTest, LinkWithoutServersIsHandedBack)
     EXPECT_EQ(loopbackServers(), kGoogle);
     ASSERT_TRUE(dns.restore(u"lo"_s).ok);
     EXPECT_TRUE(loopbackServers().empty());
+    EXPECT_FALSE(dns.changeInPlace());
+}
+
+TEST_F(ResolvedDnsTest, SettingOfALinkThatIsGoneIsDropped)
+{
+    startFake(u"192.168.1.1"_s);
+    ResolvedDns dns(state.path(), QString::fromLatin1(bus.address()));
+    // As a VPN link leaves it after its dial ended.
+    test::PutFile(dns.keptPath(u"voltari-gone9"_s), "");
+    EXPECT_FALSE(dns.changeInPlace());
+    ASSERT_TRUE(dns.useServers(u"lo"_s, kGoogle).ok);
+    EXPECT_TRUE(dns.changeInPlace());
+    ASSERT_TRUE(dns.restore(u"lo"_s).ok);
+    EXPECT_EQ(loopbackServers(), std::vector<quint32>({0xC0A80101}));
+    EXPECT_FALSE(QFileInfo::exists(dns.keptPath(u"voltari-gone9"_s)));
     EXPECT_FALSE(dns.changeInPlace());
 }
 

@@ -160,24 +160,28 @@ DnsChange ResolvedDns::useServers(const QString &adapter, std::span<const quint3
     return change;
 }
 
+QStringList ResolvedDns::keptAdapters() const
+{
+    const QString pattern = QLatin1String(kKeptPrefix) + u'*' + QLatin1String(kKeptSuffix);
+    QStringList adapters;
+    for (const QString &name : QDir(m_stateDir).entryList({pattern}, QDir::Files))
+        adapters.append(name.mid(qsizetype(std::strlen(kKeptPrefix)))
+                            .chopped(qsizetype(std::strlen(kKeptSuffix))));
+    return adapters;
+}
+
 DnsChange ResolvedDns::restore(const QString &adapter)
 {
-    QStringList adapters;
-    if (!adapter.isEmpty()) {
-        adapters.append(adapter);
-    } else {
-        const QString pattern = QLatin1String(kKeptPrefix) + u'*' + QLatin1String(kKeptSuffix);
-        for (const QString &name : QDir(m_stateDir).entryList({pattern}, QDir::Files))
-            adapters.append(name.mid(qsizetype(std::strlen(kKeptPrefix)))
-                                .chopped(qsizetype(std::strlen(kKeptSuffix))));
-    }
     DnsChange result;
-    for (const QString &name : adapters) {
+    for (const QString &name : keptAdapters()) {
+        const int ifindex = int(::if_nametoindex(QFile::encodeName(name).constData()));
+        // Links that are gone (a VPN link after its dial) took the change with them.
+        if (ifindex != 0 && !adapter.isEmpty() && name != adapter)
+            continue;
         const QString kept = keptPath(name);
         QByteArray text;
         if (readWholeFile(kept, 64 * 1024, &text) != FileReadResult::Read)
             continue;
-        const int ifindex = int(::if_nametoindex(QFile::encodeName(name).constData()));
         DnsChange change;
         if (ifindex != 0) {
             const std::vector<quint32> own = serversFromText(text);
@@ -186,7 +190,6 @@ DnsChange ResolvedDns::restore(const QString &adapter)
                          ? outcome(call(m_busAddress, kManager, "RevertLink", {qint32(ifindex)}))
                          : setLinkServers(m_busAddress, ifindex, own);
         }
-        // A link that is gone took the change with it.
         if (change.ok)
             removeFileSynced(kept);
         else
@@ -208,8 +211,11 @@ std::vector<quint32> ResolvedDns::ownServers(const QString &adapter)
 
 bool ResolvedDns::changeInPlace()
 {
-    const QString pattern = QLatin1String(kKeptPrefix) + u'*' + QLatin1String(kKeptSuffix);
-    return !QDir(m_stateDir).entryList({pattern}, QDir::Files).isEmpty();
+    for (const QString &name : keptAdapters()) {
+        if (::if_nametoindex(QFile::encodeName(name).constData()) != 0)
+            return true;
+    }
+    return false;
 }
 
 bool ResolvConfLeadsToResolved(const QString &linkTarget, const QString &text)

@@ -3,13 +3,14 @@
 #include "platform/dnsconfig.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace voltari {
 
 // The resolver of a system that systemd-resolved manages: the servers of one link, over
 // D-Bus. The link's own servers are kept once per adapter in the state folder before the
 // first change, so restore() puts them back (or hands the link back to its manager when it
-// had none), also after a crash.
+// had none), also after a crash. A link that is gone took the change with it.
 class ResolvedDns final : public DnsConfig {
 public:
     // busAddress: empty for the system bus.
@@ -24,6 +25,9 @@ public:
     QString keptPath(const QString &adapter) const;
 
 private:
+    // Adapters with a kept setting.
+    QStringList keptAdapters() const;
+
     QString m_stateDir;
     QString m_busAddress;
 };
