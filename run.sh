@@ -17,11 +17,11 @@ if [ -z "${VOLTARI_RUN_NETNS:-}" ]; then
   bash scripts/setup.sh
   cmake --preset default >/dev/null
   cmake --build --preset default --target voltari voltari-backend
-  # A dial adds routes: where a private network namespace can be made (root), the demo runs
-  # in one, so the machine's own route table and resolver are never touched. Otherwise the
-  # client runs with route and DNS changes off.
-  if unshare --net true 2>/dev/null; then
-    exec unshare --net -- env VOLTARI_RUN_NETNS=1 bash "$PWD/$(basename "$0")" "$@"
+  # A dial adds routes and the settings change DNS: where private network and mount
+  # namespaces can be made (root), the demo runs in them, so the machine's own route table
+  # and resolver are never touched. Otherwise the client runs with route and DNS changes off.
+  if unshare --net --mount true 2>/dev/null; then
+    exec unshare --net --mount -- env VOLTARI_RUN_NETNS=1 bash "$PWD/$(basename "$0")" "$@"
   fi
   echo "run.sh: no private network namespace here; route and DNS changes are off."
   export VOLTARI_NETWORK_READONLY=1
@@ -44,6 +44,14 @@ fi
 # The embedded browser describes its set-up at length; keep the console readable.
 export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.webenginecontext.info=false}"
 echo "Voltari state folder: $state_dir"
+if [ -n "${VOLTARI_RUN_NETNS:-}" ]; then
+  # The resolver file the client may change is a copy, seen only in this mount namespace.
+  cp /etc/resolv.conf "$state_dir/resolv.conf" 2>/dev/null || : >"$state_dir/resolv.conf"
+  if ! mount --bind "$state_dir/resolv.conf" /etc/resolv.conf 2>/dev/null; then
+    echo "run.sh: no private /etc/resolv.conf here; route and DNS changes are off."
+    export VOLTARI_NETWORK_READONLY=1
+  fi
+fi
 
 backend_pid=""
 xvfb_pid=""

@@ -10,6 +10,8 @@ struct DialogCaption {
     const char *target; // object name of the control; empty for the window caption
     const char16_t *english;
     const char16_t *simplified;
+    // Converted instead of simplified for Traditional, when set.
+    const char16_t *traditionalSource = nullptr;
 };
 
 // The window caption first, then the controls.

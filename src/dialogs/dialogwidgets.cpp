@@ -76,7 +76,10 @@ void CentreOnScreen(QWidget *window)
 void ApplyCaptions(QWidget *window, std::span<const DialogCaption> captions, int languageCode)
 {
     for (const DialogCaption &caption : captions) {
-        const QString text = DisplayText(languageCode, caption.english, caption.simplified);
+        const bool ownSource = languageCode == LanguageTraditional && caption.traditionalSource;
+        const QString text = DisplayText(
+            languageCode, caption.english,
+            ownSource ? caption.traditionalSource : caption.simplified);
         const QLatin1String target(caption.target);
         if (target.isEmpty()) {
             window->setWindowTitle(text);

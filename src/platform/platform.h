@@ -13,6 +13,7 @@ class ProcessTable;
 class ServiceControl;
 class GlobalHotkey;
 class BrowserState;
+class DnsConfig;
 
 // The operating-system facilities the client uses. main() fills it with the Linux
 // implementations; tests install fakes or temporary instances.
@@ -31,6 +32,8 @@ struct Platform {
     std::shared_ptr<GlobalHotkey> hotkey{};
     // Cookies and cache of the embedded pages, cleared on line changes.
     std::shared_ptr<BrowserState> browser{};
+    // The resolver the DNS settings are applied to.
+    std::shared_ptr<DnsConfig> dns{};
 };
 
 Platform &platform();

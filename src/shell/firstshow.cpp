@@ -1,4 +1,5 @@
 // The work done once the main window has been shown.
+#include "dialogs/settingsdialog.h"
 #include "lines/linerows.h"
 #include "service/credentials.h"
 #include "shell/browserview.h"
@@ -62,7 +63,13 @@ void Tfrmmain::mainshowTimer()
         web1->setUrl(QUrl(MainBannerUrl(s.ServiceHost)));
         web2->setUrl(QUrl(MainNewsUrl(s.ServiceHost)));
         ShowDialReadiness();
-        // The local DNS settings are read here once DNS control exists.
+        // The start-up settings window: the session's mirrors and the hotkey.
+        LoadSettingsAtStart(this);
+        try {
+            getlocaldns();
+        } catch (const std::exception &) {
+            // errors ignored
+        }
         m_firstShowDone = true;
     }
     s.MainShowPending = QStringLiteral("1");

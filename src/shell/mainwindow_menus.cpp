@@ -1,5 +1,6 @@
 // The main window's menus and tray, and the handlers of their items.
 #include "dialogs/accountdialogs.h"
+#include "dialogs/settingsdialog.h"
 #include "netcfg/routeplan.h"
 #include "shell/mainwindowtexts.h"
 #include "shell/messagebox.h"
@@ -132,7 +133,7 @@ void Tfrmmain::N4Click()
 
 void Tfrmmain::N15Click()
 {
-    // The settings window comes with the account dialogs.
+    ShowSettingsDialog(this);
 }
 
 void Tfrmmain::N16Click()

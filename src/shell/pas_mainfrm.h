@@ -239,6 +239,10 @@ public:
     void sButton1Click(); // hidden: add the pending routes
     void sButton2Click(); // hidden: delete the applied routes
     void sButton3Click(); // hidden: one message per line of the adapter list
+    // DNS of the physical and the VPN adapter (src/netcfg/dnscontrol_ui.cpp).
+    void getlocaldns();
+    void setlocaldns(const QString &dnsipgroup);
+    void setvpndns(const QString &dnsipgroup);
 
     // The pending routes of the chosen mode (routerlist) and the route table they go into.
     RoutePlan *routePlan() const { return m_routePlan.get(); }

@@ -1,9 +1,10 @@
-// Screenshots of the account windows in the three languages, for people to look at.
+// Screenshots of the account and settings windows in the three languages, for people to look at.
 #include "dialogguitest.h"
 
 #include "dialogs/Unit2.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Unit4.h"
+#include "dialogs/Unit7.h"
 #include "shell/appstyle.h"
 #include "shell/language.h"
 #include "shell/pas_comm.h"
@@ -63,6 +64,14 @@ TEST_F(DialogGallery, AccountWindowsInThreeLanguages)
         password.UserID->setText(u"demo"_s);
         password.Upassword->setText(u"demo123"_s);
         save(password, "password", language.name);
+
+        // The settings window, also as it is without routing modes.
+        for (const bool modes : {true, false}) {
+            Session().RouteListOffered = modes ? u"2"_s : u"1"_s;
+            TForm7 settings(nullptr);
+            settings.show();
+            save(settings, modes ? "settings" : "settings-nomodes", language.name);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "envguard.h"
 #include "platform/linux/jsonregistrystore.h"
+#include "support/filebytes.h"
 #include "support/privatemounts.h"
 #include "support/testenv.h"
 
@@ -21,19 +22,8 @@ namespace {
 constexpr auto HKCU = RegistryHive::CurrentUser;
 constexpr auto HKLM = RegistryHive::LocalMachine;
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using test::FileBytes;
+using test::PutFile;
 
 mode_t modeOf(const QString &path)
 {
@@ -162,7 +152,7 @@ TEST_F(RegistryFilesTest, DamagedFileIsKeptAsideToldOnceAndTheHiveStartsEmpty)
         test::TempRegistry reg;
         JsonRegistryStore &s = *reg.store;
         const QString path = s.hiveFilePath(HKCU);
-        putFile(path, damaged);
+        PutFile(path, damaged);
 
         WarningCounter warnings;
         EXPECT_TRUE(s.keyExists(HKCU, QString()));
@@ -180,7 +170,7 @@ TEST_F(RegistryFilesTest, DamagedFileIsKeptAsideToldOnceAndTheHiveStartsEmpty)
         ASSERT_EQ(kept.size(), 1);
         EXPECT_TRUE(keptName.match(kept.first()).hasMatch()) << kept.first().toStdString();
         const QString keptPath = QFileInfo(path).absolutePath() + QLatin1Char('/') + kept.first();
-        EXPECT_EQ(fileBytes(keptPath), damaged);
+        EXPECT_EQ(FileBytes(keptPath), damaged);
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_EQ(s.takeSetAsideHives(), QStringList{keptPath});
         EXPECT_TRUE(s.takeSetAsideHives().isEmpty()) << "reported once";
@@ -189,41 +179,41 @@ TEST_F(RegistryFilesTest, DamagedFileIsKeptAsideToldOnceAndTheHiveStartsEmpty)
         EXPECT_EQ(JsonRegistryStore(reg.userDir(), reg.machineDir())
                       .readString(HKCU, QString(), QStringLiteral("x")),
                   QStringLiteral("fresh"));
-        EXPECT_EQ(fileBytes(keptPath), damaged) << "a write never touches the kept file";
+        EXPECT_EQ(FileBytes(keptPath), damaged) << "a write never touches the kept file";
         EXPECT_EQ(warnings.count(), 1);
     }
 }
 
 TEST_F(RegistryFilesTest, ADamagedFileFoundBeforeUseIsReportedToo)
 {
-    putFile(store().hiveFilePath(HKLM), "not json");
-    putFile(store().hiveFilePath(HKCU), "{\"format\": 1, \"root\": {}}");
+    PutFile(store().hiveFilePath(HKLM), "not json");
+    PutFile(store().hiveFilePath(HKCU), "{\"format\": 1, \"root\": {}}");
     const QStringList reported = store().takeSetAsideHives();
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported.first().startsWith(store().hiveFilePath(HKLM) +
                                             QStringLiteral(".damaged-")));
-    EXPECT_EQ(fileBytes(reported.first()), QByteArray("not json"));
+    EXPECT_EQ(FileBytes(reported.first()), QByteArray("not json"));
     EXPECT_TRUE(QFile::exists(store().hiveFilePath(HKCU)));
 }
 
 TEST_F(RegistryFilesTest, TwoDamagedVersionsInOneSecondAreBothKept)
 {
-    putFile(store().hiveFilePath(HKCU), "first");
+    PutFile(store().hiveFilePath(HKCU), "first");
     EXPECT_FALSE(store().keyExists(HKCU, QStringLiteral("A")));
-    putFile(store().hiveFilePath(HKCU), "second");
+    PutFile(store().hiveFilePath(HKCU), "second");
     EXPECT_FALSE(store().keyExists(HKCU, QStringLiteral("A")));
     const QStringList reported = store().takeSetAsideHives();
     ASSERT_EQ(reported.size(), 2);
     EXPECT_NE(reported[0], reported[1]);
-    EXPECT_EQ(fileBytes(reported[0]), QByteArray("first"));
-    EXPECT_EQ(fileBytes(reported[1]), QByteArray("second"));
+    EXPECT_EQ(FileBytes(reported[0]), QByteArray("first"));
+    EXPECT_EQ(FileBytes(reported[1]), QByteArray("second"));
 }
 
 TEST_F(RegistryFilesTest, UnreadableFileIsKeptAsideAndTheHiveStartsEmpty)
 {
     // A folder in the hive's place cannot be read by anyone, root included.
     const QString path = store().hiveFilePath(HKCU);
-    putFile(path + QStringLiteral("/inside"), "kept");
+    PutFile(path + QStringLiteral("/inside"), "kept");
     WarningCounter warnings;
     EXPECT_FALSE(store().valueExists(HKCU, QString(), QStringLiteral("x")));
     EXPECT_FALSE(store().valueExists(HKCU, QString(), QStringLiteral("x")));
@@ -231,19 +221,19 @@ TEST_F(RegistryFilesTest, UnreadableFileIsKeptAsideAndTheHiveStartsEmpty)
     const QStringList kept = keptAside(path, QStringLiteral("unreadable"));
     ASSERT_EQ(kept.size(), 1);
     const QString keptPath = QFileInfo(path).absolutePath() + QLatin1Char('/') + kept.first();
-    EXPECT_EQ(fileBytes(keptPath + QStringLiteral("/inside")), QByteArray("kept"));
+    EXPECT_EQ(FileBytes(keptPath + QStringLiteral("/inside")), QByteArray("kept"));
     EXPECT_EQ(store().takeSetAsideHives(), QStringList{keptPath});
 
     store().writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("1"));
     EXPECT_TRUE(QFileInfo(path).isFile());
-    EXPECT_EQ(fileBytes(keptPath + QStringLiteral("/inside")), QByteArray("kept"));
+    EXPECT_EQ(FileBytes(keptPath + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
 TEST_F(RegistryFilesTest, DamagedFileThatCannotBeMovedIsNeitherWrittenOverNorReported)
 {
     const QString path = store().hiveFilePath(HKCU);
-    putFile(path, "damaged");
-    const QByteArray before = fileBytes(path);
+    PutFile(path, "damaged");
+    const QByteArray before = FileBytes(path);
     {
         test::PrivateMounts mounts;
         VOLTARI_REQUIRE_MOUNTS(mounts);
@@ -257,7 +247,7 @@ TEST_F(RegistryFilesTest, DamagedFileThatCannotBeMovedIsNeitherWrittenOverNorRep
                      RegistryError);
         EXPECT_TRUE(stuck.takeSetAsideHives().isEmpty());
     }
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
     EXPECT_TRUE(keptAside(path, QStringLiteral("damaged")).isEmpty());
 }
 
@@ -270,7 +260,7 @@ TEST_F(RegistryFilesTest, WritesAreAtomicAndPrivate)
     for (RegistryHive hive : {HKCU, HKLM}) {
         const QString path = store().hiveFilePath(hive);
         QJsonParseError error{};
-        QJsonDocument::fromJson(fileBytes(path), &error);
+        QJsonDocument::fromJson(FileBytes(path), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError);
         // Only the hive file itself: no temporary file left behind.
         EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
@@ -285,7 +275,7 @@ TEST_F(RegistryFilesTest, FailedWriteThrowsAndKeepsFileAndMemory)
 {
     store().writeString(HKCU, QString(), QStringLiteral("x"), QStringLiteral("old"));
     const QString path = store().hiveFilePath(HKCU);
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = FileBytes(path);
     {
         // A read-only folder stops root too.
         test::PrivateMounts mounts;
@@ -298,13 +288,13 @@ TEST_F(RegistryFilesTest, FailedWriteThrowsAndKeepsFileAndMemory)
         EXPECT_EQ(store().readString(HKCU, QString(), QStringLiteral("x")), QStringLiteral("old"));
         EXPECT_FALSE(store().keyExists(HKCU, QStringLiteral("K")));
     }
-    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
 }
 
 TEST_F(RegistryFilesTest, HiveFolderThatCannotBeMadeGivesRegistryError)
 {
     // A regular file where the folder should be stops root too.
-    putFile(m_reg.dir.path() + QStringLiteral("/blocker"), "x");
+    PutFile(m_reg.dir.path() + QStringLiteral("/blocker"), "x");
     JsonRegistryStore blocked(m_reg.dir.path() + QStringLiteral("/blocker/user"),
                               m_reg.dir.path() + QStringLiteral("/blocker/machine"));
     EXPECT_THROW(blocked.createKey(HKCU, QStringLiteral("K")), RegistryError);
@@ -344,7 +334,7 @@ TEST(RegistryEnvironmentTest, MachineHiveFallsBackBesideTheUserHive)
     EXPECT_EQ(JsonRegistryStore::chooseMachineHiveDir(system, user), system);
     EXPECT_TRUE(QFileInfo(system).isDir());
 
-    putFile(dir.path() + QStringLiteral("/file"), "x");
+    PutFile(dir.path() + QStringLiteral("/file"), "x");
     EXPECT_EQ(
         JsonRegistryStore::chooseMachineHiveDir(dir.path() + QStringLiteral("/file/sub"), user),
         user + QStringLiteral("/machine"));

@@ -29,20 +29,6 @@ bool readExactly(int fd, char *buffer, size_t size)
     return true;
 }
 
-bool writeExactly(int fd, const char *buffer, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, buffer + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 KeyLookup readKeyFile(const QString &path, QByteArray *key)
