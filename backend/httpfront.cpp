@@ -84,6 +84,28 @@ bool fromLoopback(const Request &req, Response &res)
     return false;
 }
 
+// The optional fields of an account change; nothing when one is present but invalid.
+std::optional<Backend::AccountChange> ParseAccountChange(const FormFields &form)
+{
+    Backend::AccountChange change;
+    if (form.has(QStringLiteral("state"))) {
+        change.state = ParseAccountState(form.value(QStringLiteral("state")));
+        if (!change.state)
+            return std::nullopt;
+    }
+    for (const auto &[name, target] :
+         {std::pair{"days_left", &change.daysLeft}, std::pair{"max_sessions", &change.maxSessions}}) {
+        if (!form.has(QLatin1String(name)))
+            continue;
+        bool ok = false;
+        const int value = form.value(QLatin1String(name)).toInt(&ok, 10);
+        if (!ok || value < 0)
+            return std::nullopt;
+        *target = value;
+    }
+    return change;
+}
+
 } // namespace
 
 HttpFront::HttpFront(Backend &backend, FaultTable &faults, LineServers &lines, PortRole role,
@@ -193,6 +215,26 @@ void HttpFront::installLineControl()
             return answerPlain(res, 400, "server is a line address or *");
         answerPlain(res, 200, "ok");
     });
+    m_server.Post("/__control/account", [this](const Request &req, Response &res) {
+        if (!fromLoopback(req, res))
+            return;
+        const auto form = ParseForm(req.body);
+        if (!form || !form->has(QStringLiteral("name")))
+            return answerPlain(res, 400, "fields: name [, state, days_left, max_sessions]");
+        const auto change = ParseAccountChange(*form);
+        if (!change)
+            return answerPlain(res, 400, "bad state, days_left or max_sessions");
+        if (!m_backend.changeAccount(form->value(QStringLiteral("name")), *change))
+            return answerPlain(res, 404, "no such account");
+        answerPlain(res, 200, "ok");
+    });
+    m_server.Get("/__control/reports", [this](const Request &req, Response &res) {
+        if (!fromLoopback(req, res))
+            return;
+        res.set_content(
+            QJsonDocument(m_backend.statusRecord()).toJson(QJsonDocument::Compact).toStdString(),
+            "application/json");
+    });
     m_server.Get("/__control/lines", [this](const Request &req, Response &res) {
         if (!fromLoopback(req, res))
             return;
@@ -251,9 +293,7 @@ void HttpFront::installExchanges()
     exchange(true, "statuscheckqx25", false,
              {s(u"serverip"), s(u"userpeerip"), s(u"clientip"), s(u"uniqueid"), s(u"username"),
               s(u"xmitdata"), s(u"recvdata"), s(u"onlinetime")},
-             [this, s](const FormFields &f, Variant) {
-                 return m_backend.statusReport(f.value(s(u"username")), f.value(s(u"uniqueid")));
-             });
+             [this](const FormFields &f, Variant) { return m_backend.statusReport(f); });
     exchange(true, "ipcheckqx25", false, {s(u"serverip"), s(u"username"), pass, s(u"checkcode")},
              [this, s, pass](const FormFields &f, Variant) {
                  return m_backend.credentials(f.value(s(u"serverip")), f.value(s(u"username")),
