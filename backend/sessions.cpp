@@ -24,6 +24,11 @@ bool SessionTracker::report(const QString &user, const QString &uniqueId, int ma
     auto it = std::find_if(sessions.begin(), sessions.end(),
                            [&](const Session &s) { return s.id == uniqueId; });
     if (it == sessions.end()) {
+        if (sessions.size() >= kMaxTracked)
+            sessions.erase(std::min_element(sessions.begin(), sessions.end(),
+                                            [](const Session &a, const Session &b) {
+                                                return a.last < b.last;
+                                            }));
         sessions.push_back({uniqueId, now, now});
         it = sessions.end() - 1;
     } else {

@@ -28,6 +28,10 @@ public:
 
     int liveCount(const QString &user);
 
+    // Reports with made-up identifiers must not grow the table without end: beyond this
+    // many live sessions of one account, the one silent the longest is forgotten.
+    static constexpr std::size_t kMaxTracked = 1024;
+
 private:
     struct Session {
         QString id;

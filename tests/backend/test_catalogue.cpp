@@ -255,6 +255,20 @@ TEST_F(Sessions, LimitFollowsTheAccount)
         EXPECT_EQ(report(s(u"demo"), s(id)), s(u"1"));
 }
 
+TEST_F(Sessions, MadeUpIdentifiersDoNotGrowTheTableWithoutEnd)
+{
+    Fixture f = test::smallFixture();
+    f.accounts[0].maxSessions = 0;
+    backend.reset(f);
+    const int reports = int(SessionTracker::kMaxTracked) + 10;
+    for (int i = 0; i < reports; ++i) {
+        now += std::chrono::milliseconds(1);
+        EXPECT_EQ(report(s(u"demo"), QString::number(i)), s(u"1"));
+    }
+    const QJsonObject sessions = backend.statusRecord().value(s(u"sessions")).toObject();
+    EXPECT_EQ(sessions.value(s(u"demo")).toInt(), int(SessionTracker::kMaxTracked));
+}
+
 TEST_F(Sessions, UnknownUserIsNotTheOverLimitToken)
 {
     EXPECT_EQ(report(s(u"nobody"), s(u"A")), s(u"error"));
