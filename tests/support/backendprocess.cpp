@@ -248,6 +248,14 @@ bool BackendProcess::setAccountState(const QString &name, const QString &state)
                    QStringList{formField("name", name), formField("state", state)}.join(u'&'));
 }
 
+bool BackendProcess::setAccountMaxSessions(const QString &name, int maxSessions)
+{
+    return control("/__control/account",
+                   QStringList{formField("name", name),
+                               formField("max_sessions", QString::number(maxSessions))}
+                       .join(u'&'));
+}
+
 int BackendProcess::liveLineConnections(const QString &server) const
 {
     const auto report = lineReport();

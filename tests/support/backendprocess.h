@@ -70,6 +70,8 @@ public:
 
     // Changes an account while the back end runs; state: normal, expired, used-up or error.
     bool setAccountState(const QString &name, const QString &state);
+    // Live sessions the account may have at once (0: no limit).
+    bool setAccountMaxSessions(const QString &name, int maxSessions);
 
     struct StatusReport {
         QList<QPair<QString, QString>> fields; // in the order they came
