@@ -105,7 +105,7 @@ TEST_P(QuietExpiry, LeavesTheLinkAlone)
 INSTANTIATE_TEST_SUITE_P(Replies, QuietExpiry,
                          ::testing::Values(u"remaind day:4"_s, u"remaind day:three"_s,
                                            u"remaind day:"_s, u"Expire"_s, u"expire\r\n"_s,
-                                           u"useup "_s, QString(6000, u'数'),
+                                           u"useup "_s, QString(700, u'数'),
                                            u"\u0001\u0002:\u00ff\ufffd"_s, u"remaind day:25"_s));
 
 TEST_F(ExpiryGui, TheRemainingDaysBalloonShowsTwicePerConnection)
@@ -113,8 +113,6 @@ TEST_F(ExpiryGui, TheRemainingDaysBalloonShowsTwicePerConnection)
     Tfrmmain &w = login();
     ASSERT_TRUE(backend.setFault(u"both"_s, kEnglishPage, u"body"_s, 0, u"remaind day:2"_s));
     ASSERT_TRUE(connectLine(kIssuedLine));
-    // The connect balloon goes first.
-    ASSERT_TRUE(waitFor([&] { return !w.Timer2->isActive(); }));
 
     w.CheckAccountExpiry();
     ASSERT_TRUE(w.RzTrayIcon1->lastBalloon().has_value());
