@@ -37,6 +37,12 @@ void answerPlain(Response &res, int status, const std::string &text)
     res.set_content(text + "\n", "text/plain; charset=UTF-8");
 }
 
+void answerJson(Response &res, const QJsonObject &json)
+{
+    res.set_content(QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json");
+}
+
 Variant variantOf(const Request &req)
 {
     if (req.matches.size() > 1) {
@@ -231,16 +237,12 @@ void HttpFront::installLineControl()
     m_server.Get("/__control/reports", [this](const Request &req, Response &res) {
         if (!fromLoopback(req, res))
             return;
-        res.set_content(
-            QJsonDocument(m_backend.statusRecord()).toJson(QJsonDocument::Compact).toStdString(),
-            "application/json");
+        answerJson(res, m_backend.statusRecord());
     });
     m_server.Get("/__control/lines", [this](const Request &req, Response &res) {
         if (!fromLoopback(req, res))
             return;
-        res.set_content(
-            QJsonDocument(m_lines.report()).toJson(QJsonDocument::Compact).toStdString(),
-            "application/json");
+        answerJson(res, m_lines.report());
     });
 }
 
