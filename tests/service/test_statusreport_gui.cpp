@@ -64,7 +64,8 @@ TEST_F(StatusReportGui, IssuedCredentialsAreReportedEveryInterval)
     ASSERT_TRUE(ok);
     const qint64 online2 = seen[1].value(u"onlinetime"_s).toLongLong(&ok);
     ASSERT_TRUE(ok);
-    EXPECT_GE(online1, interval);
+    // Timers may fire up to 5 % early.
+    EXPECT_GE(online1, interval * 9 / 10);
     EXPECT_GT(online2 - online1, interval * 3 / 4);
     EXPECT_LT(online2 - online1, interval * 3 / 2);
     EXPECT_TRUE(Session().LinkUp);
