@@ -73,12 +73,12 @@ QString Backend::nodeInfo(PortRole port, const QString &remoteAddress,
            n.updateUrl + QStringLiteral(")|") + n.routeListOffered;
 }
 
-QString Backend::answerStatus(const QString &user, const QString &uniqueId)
+QString Backend::answerStatus(const QString &user, const QString &uniqueId, const QString &link)
 {
     const Account *account = findAccount(user);
     if (!account)
         return QString::fromUtf16(reply::kError);
-    if (m_sessions.report(user, uniqueId, account->maxSessions))
+    if (m_sessions.report(user, uniqueId, account->maxSessions, link))
         return QString::fromLatin1(build::kOverlimitToken);
     // Anything but the over-limit token means all is well.
     return QStringLiteral("1");
@@ -94,7 +94,9 @@ QString Backend::statusReport(const FormFields &form)
 {
     std::lock_guard lock(m_mutex);
     const QString reply =
-        answerStatus(form.value(QStringLiteral("username")), form.value(QStringLiteral("uniqueid")));
+        answerStatus(form.value(QStringLiteral("username")), form.value(QStringLiteral("uniqueid")),
+                     SessionTracker::linkKey(form.value(QStringLiteral("serverip")),
+                                             form.value(QStringLiteral("clientip"))));
     m_statusLog.add(form.fields(), reply);
     return reply;
 }
@@ -109,6 +111,12 @@ QJsonObject Backend::statusRecord() const
     }
     return {{QStringLiteral("reports"), m_statusLog.report()},
             {QStringLiteral("sessions"), sessions}};
+}
+
+void Backend::linkEnded(const QString &server, const QString &clientAddress)
+{
+    std::lock_guard lock(m_mutex);
+    m_sessions.endLink(SessionTracker::linkKey(server, clientAddress));
 }
 
 bool Backend::changeAccount(const QString &name, const AccountChange &change)

@@ -63,6 +63,8 @@ public:
     QString statusReport(const FormFields &form);
     // {"reports": [...] (see StatusLog), "sessions": {account: live sessions, ...}}
     QJsonObject statusRecord() const;
+    // A line server's link with this client address ended: the session it reported ends.
+    void linkEnded(const QString &server, const QString &clientAddress);
 
     // Changes an account while the back end runs (tests: an account that expires while
     // connected). False for an unknown account.
@@ -93,7 +95,7 @@ private:
     // "error", "expire" or "useup" when the login may not go on; empty when it may.
     QString refusal(const Account *account, const QString &password) const;
     const Line *findLine(const QString &server) const;
-    QString answerStatus(const QString &user, const QString &uniqueId);
+    QString answerStatus(const QString &user, const QString &uniqueId, const QString &link = {});
 
     mutable std::mutex m_mutex;
     Fixture m_fixture;

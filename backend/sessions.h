@@ -24,7 +24,14 @@ public:
 
     // Records a report and tells whether this session is over the limit (maxSessions 0:
     // no limit). A refused session is forgotten: its client disconnects.
-    bool report(const QString &user, const QString &uniqueId, int maxSessions);
+    // link: the line link the report names (linkKey), empty when it names none.
+    bool report(const QString &user, const QString &uniqueId, int maxSessions,
+                const QString &link = {});
+    // The link was hung up: the session on it ends at once instead of after the
+    // time-to-live, so that a client that dials again is not counted twice.
+    void endLink(const QString &link);
+    // "server|client address"; empty when either is unknown.
+    static QString linkKey(const QString &server, const QString &clientAddress);
 
     int liveCount(const QString &user);
 
@@ -35,6 +42,7 @@ public:
 private:
     struct Session {
         QString id;
+        QString link;
         std::chrono::steady_clock::time_point first;
         std::chrono::steady_clock::time_point last;
     };

@@ -164,6 +164,26 @@ TEST_P(OverLimit, TheSecondComputerIsDisconnectedWithTheReason)
 
 INSTANTIATE_TEST_SUITE_P(Languages, OverLimit, ::testing::Values(0, 1, 2));
 
+TEST_F(StatusReportGui, DiallingAgainAfterAHangUpIsNotASecondComputer)
+{
+    ASSERT_TRUE(backend.setAccountMaxSessions(u"demo"_s, 1));
+    Tfrmmain &w = login();
+    MessageBoxDriver boxes;
+    ASSERT_TRUE(connectLine(kIssuedLine));
+    w.StatusReport();
+    press(w.btn_disconn);
+    ASSERT_TRUE(waitFor([&] { return w.btn_conn->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return backend.statusRecord()->sessions.isEmpty(); }));
+    ASSERT_TRUE(connectLine(kIssuedLine));
+    w.StatusReport();
+    const QList<BackendProcess::StatusReport> seen = reports();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_NE(seen[0].value(u"uniqueid"_s), seen[1].value(u"uniqueid"_s));
+    EXPECT_EQ(seen[1].reply, u"1"_s);
+    EXPECT_TRUE(Session().LinkUp);
+    EXPECT_TRUE(boxes.seen().empty());
+}
+
 // Replies that are not the token leave the link alone, as do failed requests.
 struct QuietCase {
     const char *mode;
