@@ -25,6 +25,7 @@ void Backend::reset(Fixture fixture)
     std::lock_guard lock(m_mutex);
     m_fixture = std::move(fixture);
     m_sessions.clear();
+    m_statusLog.clear();
     m_sessions.setTimeToLive(std::chrono::milliseconds(m_fixture.sessionTtlMs));
 }
 
@@ -72,16 +73,65 @@ QString Backend::nodeInfo(PortRole port, const QString &remoteAddress,
            n.updateUrl + QStringLiteral(")|") + n.routeListOffered;
 }
 
-QString Backend::statusReport(const QString &user, const QString &uniqueId)
+QString Backend::answerStatus(const QString &user, const QString &uniqueId, const QString &link)
 {
-    std::lock_guard lock(m_mutex);
     const Account *account = findAccount(user);
     if (!account)
         return QString::fromUtf16(reply::kError);
-    if (m_sessions.report(user, uniqueId, account->maxSessions))
+    if (m_sessions.report(user, uniqueId, account->maxSessions, link))
         return QString::fromLatin1(build::kOverlimitToken);
     // Anything but the over-limit token means all is well.
     return QStringLiteral("1");
+}
+
+QString Backend::statusReport(const QString &user, const QString &uniqueId)
+{
+    std::lock_guard lock(m_mutex);
+    return answerStatus(user, uniqueId);
+}
+
+QString Backend::statusReport(const FormFields &form)
+{
+    std::lock_guard lock(m_mutex);
+    const QString reply =
+        answerStatus(form.value(QStringLiteral("username")), form.value(QStringLiteral("uniqueid")),
+                     SessionTracker::linkKey(form.value(QStringLiteral("serverip")),
+                                             form.value(QStringLiteral("clientip"))));
+    m_statusLog.add(form.fields(), reply);
+    return reply;
+}
+
+QJsonObject Backend::statusRecord() const
+{
+    std::lock_guard lock(m_mutex);
+    QJsonObject sessions;
+    for (const Account &account : m_fixture.accounts) {
+        if (const int live = m_sessions.liveCount(account.name); live > 0)
+            sessions.insert(account.name, live);
+    }
+    return {{QStringLiteral("reports"), m_statusLog.report()},
+            {QStringLiteral("sessions"), sessions}};
+}
+
+void Backend::linkEnded(const QString &server, const QString &clientAddress)
+{
+    std::lock_guard lock(m_mutex);
+    m_sessions.endLink(SessionTracker::linkKey(server, clientAddress));
+}
+
+bool Backend::changeAccount(const QString &name, const AccountChange &change)
+{
+    std::lock_guard lock(m_mutex);
+    Account *account = findAccount(name);
+    if (!account)
+        return false;
+    if (change.state)
+        account->state = *change.state;
+    if (change.daysLeft)
+        account->daysLeft = *change.daysLeft;
+    if (change.maxSessions)
+        account->maxSessions = *change.maxSessions;
+    return true;
 }
 
 } // namespace voltari::backend

@@ -5,12 +5,17 @@
 // and routes. Thread-safe: the HTTP server calls in from its worker threads.
 
 #include "backend/fixture.h"
+#include "backend/form.h"
 #include "backend/sessions.h"
+#include "backend/statuslog.h"
+
+#include <QJsonObject>
 
 #include <QString>
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 
 namespace voltari::backend {
 
@@ -54,6 +59,21 @@ public:
     QString lineList(Variant variant, const QString &viewKey, const QString &user) const;
     QString routeList(Variant variant) const;
     QString statusReport(const QString &user, const QString &uniqueId);
+    // The same, from the whole form; the report is kept for statusRecord().
+    QString statusReport(const FormFields &form);
+    // {"reports": [...] (see StatusLog), "sessions": {account: live sessions, ...}}
+    QJsonObject statusRecord() const;
+    // A line server's link with this client address ended: the session it reported ends.
+    void linkEnded(const QString &server, const QString &clientAddress);
+
+    // Changes an account while the back end runs (tests: an account that expires while
+    // connected). False for an unknown account.
+    struct AccountChange {
+        std::optional<AccountState> state;
+        std::optional<int> daysLeft;
+        std::optional<int> maxSessions;
+    };
+    bool changeAccount(const QString &name, const AccountChange &change);
     QString credentials(const QString &serverIp, const QString &user, const QString &password,
                         const QString &checkCode) const;
     QString registerAccount(const Registration &form);
@@ -75,10 +95,12 @@ private:
     // "error", "expire" or "useup" when the login may not go on; empty when it may.
     QString refusal(const Account *account, const QString &password) const;
     const Line *findLine(const QString &server) const;
+    QString answerStatus(const QString &user, const QString &uniqueId, const QString &link = {});
 
     mutable std::mutex m_mutex;
     Fixture m_fixture;
-    SessionTracker m_sessions;
+    mutable SessionTracker m_sessions;
+    StatusLog m_statusLog;
 };
 
 // Reply words shared by several exchanges.

@@ -8,6 +8,25 @@
 
 namespace voltari::backend {
 
+const std::vector<std::pair<const char16_t *, AccountState>> &AccountStateNames()
+{
+    static const std::vector<std::pair<const char16_t *, AccountState>> names = {
+        {u"normal", AccountState::Normal},
+        {u"expired", AccountState::Expired},
+        {u"used-up", AccountState::UsedUp},
+        {u"error", AccountState::Error}};
+    return names;
+}
+
+std::optional<AccountState> ParseAccountState(const QString &name)
+{
+    for (const auto &[text, state] : AccountStateNames()) {
+        if (name == QStringView(text))
+            return state;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 QJsonValue substitute(const QJsonValue &value, const QString &check, const QString &fallback)
@@ -201,11 +220,7 @@ std::optional<Fixture> ParseFixture(const QByteArray &json, const QString &check
         Account a;
         a.name = r.text(o, "name", where, true);
         a.password = r.text(o, "password", where, true);
-        a.state = r.choice<AccountState>(o, "state", where,
-                                         {{u"normal", AccountState::Normal},
-                                          {u"expired", AccountState::Expired},
-                                          {u"used-up", AccountState::UsedUp},
-                                          {u"error", AccountState::Error}},
+        a.state = r.choice<AccountState>(o, "state", where, AccountStateNames(),
                                          AccountState::Normal);
         a.daysLeft = r.integer(o, "days_left", where, 30);
         a.maxSessions = r.integer(o, "max_sessions", where, 1);

@@ -7,12 +7,17 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace voltari::backend {
 
 enum class AccountState { Normal, Expired, UsedUp, Error };
 enum class CardState { Unused, Used, Expired };
+
+// The fixture's names of account states: "normal", "expired", "used-up", "error".
+const std::vector<std::pair<const char16_t *, AccountState>> &AccountStateNames();
+std::optional<AccountState> ParseAccountState(const QString &name);
 
 // What the credential endpoint answers for a line.
 enum class CredentialReply {

@@ -22,6 +22,8 @@ public:
     // The first of the names that is missing, or an empty text when all are present.
     QString firstMissing(const QStringList &names) const;
     QStringList names() const;
+    // Every field in the order it came.
+    const std::vector<std::pair<QString, QString>> &fields() const { return m_fields; }
 
 private:
     std::vector<std::pair<QString, QString>> m_fields;

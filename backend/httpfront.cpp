@@ -37,6 +37,12 @@ void answerPlain(Response &res, int status, const std::string &text)
     res.set_content(text + "\n", "text/plain; charset=UTF-8");
 }
 
+void answerJson(Response &res, const QJsonObject &json)
+{
+    res.set_content(QJsonDocument(json).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json");
+}
+
 Variant variantOf(const Request &req)
 {
     if (req.matches.size() > 1) {
@@ -82,6 +88,28 @@ bool fromLoopback(const Request &req, Response &res)
         return true;
     answerPlain(res, 403, "control is for loopback clients only");
     return false;
+}
+
+// The optional fields of an account change; nothing when one is present but invalid.
+std::optional<Backend::AccountChange> ParseAccountChange(const FormFields &form)
+{
+    Backend::AccountChange change;
+    if (form.has(QStringLiteral("state"))) {
+        change.state = ParseAccountState(form.value(QStringLiteral("state")));
+        if (!change.state)
+            return std::nullopt;
+    }
+    for (const auto &[name, target] :
+         {std::pair{"days_left", &change.daysLeft}, std::pair{"max_sessions", &change.maxSessions}}) {
+        if (!form.has(QLatin1String(name)))
+            continue;
+        bool ok = false;
+        const int value = form.value(QLatin1String(name)).toInt(&ok, 10);
+        if (!ok || value < 0)
+            return std::nullopt;
+        *target = value;
+    }
+    return change;
 }
 
 } // namespace
@@ -193,12 +221,28 @@ void HttpFront::installLineControl()
             return answerPlain(res, 400, "server is a line address or *");
         answerPlain(res, 200, "ok");
     });
+    m_server.Post("/__control/account", [this](const Request &req, Response &res) {
+        if (!fromLoopback(req, res))
+            return;
+        const auto form = ParseForm(req.body);
+        if (!form || !form->has(QStringLiteral("name")))
+            return answerPlain(res, 400, "fields: name [, state, days_left, max_sessions]");
+        const auto change = ParseAccountChange(*form);
+        if (!change)
+            return answerPlain(res, 400, "bad state, days_left or max_sessions");
+        if (!m_backend.changeAccount(form->value(QStringLiteral("name")), *change))
+            return answerPlain(res, 404, "no such account");
+        answerPlain(res, 200, "ok");
+    });
+    m_server.Get("/__control/reports", [this](const Request &req, Response &res) {
+        if (!fromLoopback(req, res))
+            return;
+        answerJson(res, m_backend.statusRecord());
+    });
     m_server.Get("/__control/lines", [this](const Request &req, Response &res) {
         if (!fromLoopback(req, res))
             return;
-        res.set_content(
-            QJsonDocument(m_lines.report()).toJson(QJsonDocument::Compact).toStdString(),
-            "application/json");
+        answerJson(res, m_lines.report());
     });
 }
 
@@ -251,9 +295,7 @@ void HttpFront::installExchanges()
     exchange(true, "statuscheckqx25", false,
              {s(u"serverip"), s(u"userpeerip"), s(u"clientip"), s(u"uniqueid"), s(u"username"),
               s(u"xmitdata"), s(u"recvdata"), s(u"onlinetime")},
-             [this, s](const FormFields &f, Variant) {
-                 return m_backend.statusReport(f.value(s(u"username")), f.value(s(u"uniqueid")));
-             });
+             [this](const FormFields &f, Variant) { return m_backend.statusReport(f); });
     exchange(true, "ipcheckqx25", false, {s(u"serverip"), s(u"username"), pass, s(u"checkcode")},
              [this, s, pass](const FormFields &f, Variant) {
                  return m_backend.credentials(f.value(s(u"serverip")), f.value(s(u"username")),

@@ -57,7 +57,7 @@ QString peerName(const sockaddr_in &peer)
 
 } // namespace
 
-LineServers::LineServers(const Backend &backend)
+LineServers::LineServers(Backend &backend)
     : m_backend(backend), m_stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
@@ -189,6 +189,8 @@ void LineServers::accept(const Listener &listener)
     std::thread thread([this, setup, done] {
         LineSession(setup, m_backend, m_ledger).run();
         m_ledger.closed(setup.server);
+        // A hung-up link no longer counts as a session of its account.
+        m_backend.linkEnded(setup.server, setup.clientAddress);
         done->store(true);
     });
     m_workers.push_back({std::move(thread), std::move(done)});

@@ -23,7 +23,7 @@ namespace voltari::backend {
 
 class LineServers {
 public:
-    explicit LineServers(const Backend &backend);
+    explicit LineServers(Backend &backend);
     ~LineServers();
     LineServers(const LineServers &) = delete;
     LineServers &operator=(const LineServers &) = delete;
@@ -68,7 +68,7 @@ private:
     void reap(bool all);
     QString nextClientAddress();
 
-    const Backend &m_backend;
+    Backend &m_backend;
     LineFaultTable m_faults;
     LineLedger m_ledger;
     std::vector<Listener> m_listeners;

@@ -15,7 +15,23 @@ void SessionTracker::expire(std::vector<Session> &sessions,
     std::erase_if(sessions, [&](const Session &s) { return now - s.last > m_ttl; });
 }
 
-bool SessionTracker::report(const QString &user, const QString &uniqueId, int maxSessions)
+QString SessionTracker::linkKey(const QString &server, const QString &clientAddress)
+{
+    if (server.isEmpty() || clientAddress.isEmpty())
+        return {};
+    return server + QLatin1Char('|') + clientAddress;
+}
+
+void SessionTracker::endLink(const QString &link)
+{
+    if (link.isEmpty())
+        return;
+    for (std::vector<Session> &sessions : m_sessions)
+        std::erase_if(sessions, [&](const Session &s) { return s.link == link; });
+}
+
+bool SessionTracker::report(const QString &user, const QString &uniqueId, int maxSessions,
+                            const QString &link)
 {
     const auto now = m_clock();
     std::vector<Session> &sessions = m_sessions[user];
@@ -24,10 +40,16 @@ bool SessionTracker::report(const QString &user, const QString &uniqueId, int ma
     auto it = std::find_if(sessions.begin(), sessions.end(),
                            [&](const Session &s) { return s.id == uniqueId; });
     if (it == sessions.end()) {
-        sessions.push_back({uniqueId, now, now});
+        if (sessions.size() >= kMaxTracked)
+            sessions.erase(std::min_element(sessions.begin(), sessions.end(),
+                                            [](const Session &a, const Session &b) {
+                                                return a.last < b.last;
+                                            }));
+        sessions.push_back({uniqueId, link, now, now});
         it = sessions.end() - 1;
     } else {
         it->last = now;
+        it->link = link;
     }
     if (maxSessions <= 0)
         return false;

@@ -24,13 +24,25 @@ public:
 
     // Records a report and tells whether this session is over the limit (maxSessions 0:
     // no limit). A refused session is forgotten: its client disconnects.
-    bool report(const QString &user, const QString &uniqueId, int maxSessions);
+    // link: the line link the report names (linkKey), empty when it names none.
+    bool report(const QString &user, const QString &uniqueId, int maxSessions,
+                const QString &link = {});
+    // The link was hung up: the session on it ends at once instead of after the
+    // time-to-live, so that a client that dials again is not counted twice.
+    void endLink(const QString &link);
+    // "server|client address"; empty when either is unknown.
+    static QString linkKey(const QString &server, const QString &clientAddress);
 
     int liveCount(const QString &user);
+
+    // Reports with made-up identifiers must not grow the table without end: beyond this
+    // many live sessions of one account, the one silent the longest is forgotten.
+    static constexpr std::size_t kMaxTracked = 1024;
 
 private:
     struct Session {
         QString id;
+        QString link;
         std::chrono::steady_clock::time_point first;
         std::chrono::steady_clock::time_point last;
     };

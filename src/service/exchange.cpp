@@ -1,5 +1,6 @@
 #include "service/exchange.h"
 
+#include "shell/pas_comm.h"
 #include "textweb/httpclient.h"
 
 namespace voltari {
@@ -18,6 +19,26 @@ PostResult PostForm(const QString &url, const FormFields &fields, int readTimeou
     if (!response.ok2xx())
         return {};
     return {true, DecodeReply(response.body)};
+}
+
+FormFields AccountFields(const QString &userName, const QString &password)
+{
+    return {{QStringLiteral("UserID"), userName}, {QStringLiteral("Upassword"), password}};
+}
+
+PostResult PostWithFallback(Endpoint endpoint, const FormFields &fields)
+{
+    SessionState &s = Session();
+    const int language = s.LanguageCode.load();
+    const int timeout = endpointInfo(endpoint).readTimeoutMs;
+    const PostResult first = PostForm(ServiceUrl(s.ServiceHost, endpoint, language), fields, timeout);
+    if (first.ok)
+        return first;
+    const PostResult second =
+        PostForm(ServiceUrl(s.AltServiceHost, endpoint, language), fields, timeout);
+    if (second.ok)
+        s.ServiceHost = s.AltServiceHost;
+    return second;
 }
 
 ReplyKind ClassifyReply(const QString &reply)

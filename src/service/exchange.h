@@ -2,6 +2,8 @@
 
 // The form POST exchange and the reading of replies.
 
+#include "service/endpoints.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,6 +21,13 @@ struct PostResult {
 // "text/html, */*", form body in the given order, the given read time-out, 8 MiB cap,
 // reply decoded with the reply code page. Redirects are not followed.
 PostResult PostForm(const QString &url, const FormFields &fields, int readTimeoutMs);
+
+// "UserID", "Upassword": the two fields of the user check and the expiry check.
+FormFields AccountFields(const QString &userName, const QString &password);
+
+// POST to ServiceHost; when that request fails in any way, once more to AltServiceHost,
+// which becomes ServiceHost when it answers. Not ok when both failed.
+PostResult PostWithFallback(Endpoint endpoint, const FormFields &fields);
 
 enum class ReplyKind {
     Empty,    // the back end was not reached or failed

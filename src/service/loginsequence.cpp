@@ -64,21 +64,7 @@ QString UpdateNoticeText(int languageCode)
 
 QString RunUserCheck(const QString &userName, const QString &password)
 {
-    SessionState &s = Session();
-    const int language = s.LanguageCode.load();
-    const FormFields fields = {{QStringLiteral("UserID"), userName},
-                               {QStringLiteral("Upassword"), password}};
-    const int timeout = endpointInfo(Endpoint::UserCheck).readTimeoutMs;
-    const PostResult first =
-        PostForm(ServiceUrl(s.ServiceHost, Endpoint::UserCheck, language), fields, timeout);
-    if (first.ok)
-        return first.reply;
-    const PostResult second =
-        PostForm(ServiceUrl(s.AltServiceHost, Endpoint::UserCheck, language), fields, timeout);
-    if (!second.ok)
-        return {};
-    s.ServiceHost = s.AltServiceHost;
-    return second.reply;
+    return PostWithFallback(Endpoint::UserCheck, AccountFields(userName, password)).reply;
 }
 
 LoginOutcome JudgeUserCheckReply(const QString &reply)

@@ -159,6 +159,8 @@ void Tfrmmain::wireHandlers()
 {
     connect(mainshow, &QTimer::timeout, this, &Tfrmmain::mainshowTimer);
     connect(vercheck, &QTimer::timeout, this, &Tfrmmain::vercheckTimer);
+    connect(statuscheck, &QTimer::timeout, this, &Tfrmmain::StatusReport);
+    connect(datecheck, &QTimer::timeout, this, &Tfrmmain::CheckAccountExpiry);
 
     connect(AreaTxt2, &QComboBox::activated, this, &Tfrmmain::AreaTxt2Change);
     connect(AreaTxt, &QComboBox::activated, this, &Tfrmmain::AreaTxtChange);

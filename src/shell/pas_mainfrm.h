@@ -34,6 +34,7 @@ class RasEntry;
 class RasStatistics;
 class RoutePlan;
 class TRzTrayIcon;
+struct ForcedDisconnectView;
 
 class Tfrmmain : public QMainWindow {
     Q_OBJECT
@@ -197,6 +198,9 @@ public:
     // --- service (src/service) ---
     void N14Click();  // refresh the line list
     void vercheckTimer();
+    // While a link made with issued credentials is up (src/service/linkreports.cpp).
+    void StatusReport();        // statuscheck
+    void CheckAccountExpiry();  // datecheck
 
     // --- dial: dial sequence, monitor, disconnect and line change (src/dial) ---
     void btn_connClick();   // also N5, N18 and the redial
@@ -273,6 +277,8 @@ private:
     void setStatus(const QString &text, bool red);
     // The line changes' cleaner: false when it failed (the change then ends silently).
     bool clearBrowserState();
+    // The user's disconnect, then the reason in the status label and a message box.
+    void showForcedDisconnect(const ForcedDisconnectView &view);
 
     std::shared_ptr<IpHelper> m_ip;
     std::unique_ptr<RoutePlan> m_routePlan;

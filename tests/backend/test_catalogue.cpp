@@ -255,6 +255,35 @@ TEST_F(Sessions, LimitFollowsTheAccount)
         EXPECT_EQ(report(s(u"demo"), s(id)), s(u"1"));
 }
 
+TEST_F(Sessions, AHungUpLinkEndsItsSessionAtOnce)
+{
+    SessionTracker tracker([this] { return now; });
+    const QString link = SessionTracker::linkKey(s(u"127.0.1.3"), s(u"10.77.1.2"));
+    EXPECT_FALSE(tracker.report(s(u"demo"), s(u"A"), 1, link));
+    EXPECT_TRUE(tracker.report(s(u"demo"), s(u"B"), 1, SessionTracker::linkKey(s(u"127.0.1.3"), {})));
+    // Another link, or a report that named none, ends nothing.
+    tracker.endLink(SessionTracker::linkKey(s(u"127.0.1.3"), s(u"10.77.1.3")));
+    tracker.endLink({});
+    EXPECT_EQ(tracker.liveCount(s(u"demo")), 1);
+    tracker.endLink(link);
+    EXPECT_EQ(tracker.liveCount(s(u"demo")), 0);
+    EXPECT_FALSE(tracker.report(s(u"demo"), s(u"B"), 1));
+}
+
+TEST_F(Sessions, MadeUpIdentifiersDoNotGrowTheTableWithoutEnd)
+{
+    Fixture f = test::smallFixture();
+    f.accounts[0].maxSessions = 0;
+    backend.reset(f);
+    const int reports = int(SessionTracker::kMaxTracked) + 10;
+    for (int i = 0; i < reports; ++i) {
+        now += std::chrono::milliseconds(1);
+        EXPECT_EQ(report(s(u"demo"), QString::number(i)), s(u"1"));
+    }
+    const QJsonObject sessions = backend.statusRecord().value(s(u"sessions")).toObject();
+    EXPECT_EQ(sessions.value(s(u"demo")).toInt(), int(SessionTracker::kMaxTracked));
+}
+
 TEST_F(Sessions, UnknownUserIsNotTheOverLimitToken)
 {
     EXPECT_EQ(report(s(u"nobody"), s(u"A")), s(u"error"));

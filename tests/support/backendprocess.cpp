@@ -184,27 +184,76 @@ bool BackendProcess::setLineFault(const QString &server, const QString &mode, in
     return control("/__control/linefault", fields.join(QLatin1Char('&')));
 }
 
-std::optional<BackendProcess::LineReport> BackendProcess::lineReport() const
+std::optional<QJsonObject> BackendProcess::controlJson(const char *path) const
 {
     if (m_pid <= 0)
         return std::nullopt;
     httplib::Client client("127.0.0.1", m_checkPort);
     client.set_read_timeout(5, 0);
-    const auto res = client.Get("/__control/lines");
+    const auto res = client.Get(path);
     if (!res || res->status != 200)
         return std::nullopt;
-    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+}
+
+std::optional<BackendProcess::LineReport> BackendProcess::lineReport() const
+{
+    const std::optional<QJsonObject> root = controlJson("/__control/lines");
+    if (!root)
+        return std::nullopt;
     LineReport report;
-    const QJsonObject live = root.value(QLatin1String("live")).toObject();
+    const QJsonObject live = root->value(QLatin1String("live")).toObject();
     for (auto it = live.begin(); it != live.end(); ++it)
         report.live.insert(it.key(), it.value().toInt());
-    for (const QJsonValue &value : root.value(QLatin1String("logins")).toArray()) {
+    for (const QJsonValue &value : root->value(QLatin1String("logins")).toArray()) {
         const QJsonObject login = value.toObject();
         report.logins.append({login.value(QLatin1String("server")).toString(),
                               login.value(QLatin1String("user")).toString(),
                               login.value(QLatin1String("accepted")).toBool()});
     }
     return report;
+}
+
+QString BackendProcess::StatusReport::value(const QString &name) const
+{
+    for (const auto &field : fields) {
+        if (field.first == name)
+            return field.second;
+    }
+    return {};
+}
+
+std::optional<BackendProcess::StatusRecord> BackendProcess::statusRecord() const
+{
+    const std::optional<QJsonObject> root = controlJson("/__control/reports");
+    if (!root)
+        return std::nullopt;
+    StatusRecord record;
+    for (const QJsonValue &value : root->value(QLatin1String("reports")).toArray()) {
+        StatusReport report;
+        for (const QJsonValue &field : value.toObject().value(QLatin1String("fields")).toArray())
+            report.fields.append({field.toArray().at(0).toString(), field.toArray().at(1).toString()});
+        report.reply = value.toObject().value(QLatin1String("reply")).toString();
+        record.reports.append(report);
+    }
+    const QJsonObject sessions = root->value(QLatin1String("sessions")).toObject();
+    for (auto it = sessions.begin(); it != sessions.end(); ++it)
+        record.sessions.insert(it.key(), it.value().toInt());
+    return record;
+}
+
+bool BackendProcess::setAccountState(const QString &name, const QString &state)
+{
+    return control("/__control/account",
+                   QStringList{formField("name", name), formField("state", state)}.join(u'&'));
+}
+
+bool BackendProcess::setAccountMaxSessions(const QString &name, int maxSessions)
+{
+    return control("/__control/account",
+                   QStringList{formField("name", name),
+                               formField("max_sessions", QString::number(maxSessions))}
+                       .join(u'&'));
 }
 
 int BackendProcess::liveLineConnections(const QString &server) const

@@ -5,8 +5,10 @@
 // ended in the destructor (SIGTERM, then SIGKILL) and also dies with the test process if that
 // crashes.
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -66,8 +68,26 @@ public:
     // Open connections on one line server, -1 when the back end cannot be asked.
     int liveLineConnections(const QString &server) const;
 
+    // Changes an account while the back end runs; state: normal, expired, used-up or error.
+    bool setAccountState(const QString &name, const QString &state);
+    // Live sessions the account may have at once (0: no limit).
+    bool setAccountMaxSessions(const QString &name, int maxSessions);
+
+    struct StatusReport {
+        QList<QPair<QString, QString>> fields; // in the order they came
+        QString reply;
+        QString value(const QString &name) const;
+    };
+    struct StatusRecord {
+        QList<StatusReport> reports;  // oldest first
+        QMap<QString, int> sessions;  // live sessions per account (none: absent)
+    };
+    // The status reports received since the start or the last reset.
+    std::optional<StatusRecord> statusRecord() const;
+
 private:
     bool control(const char *path, const QString &form);
+    std::optional<QJsonObject> controlJson(const char *path) const;
 
     QString m_logFile;
     pid_t m_pid = -1;

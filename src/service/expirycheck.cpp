@@ -1,0 +1,80 @@
+#include "service/expirycheck.h"
+
+#include "service/loginsequence.h"
+#include "shell/language.h"
+#include "textweb/MYString.h"
+#include "textweb/codecs.h"
+
+namespace voltari {
+
+namespace {
+
+constexpr int kBalloonsPerLink = 2;
+constexpr int kNoticeDays = 3;
+
+bool isRemainingDaysKey(const QString &key)
+{
+    const QString simplified = QStringLiteral("剩余天数");
+    return key.contains(u"remaind day", Qt::CaseInsensitive) ||
+           key.contains(ToTraditional(simplified), Qt::CaseInsensitive) ||
+           key.contains(simplified, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+ExpiryDecision JudgeExpiryReply(const QString &reply, int balloonCount)
+{
+    switch (ClassifyReply(reply)) {
+    case ReplyKind::Expire:
+        return {ExpiryVerdict::Expired, {}};
+    case ReplyKind::UseUp:
+        return {ExpiryVerdict::UsedUp, {}};
+    case ReplyKind::Error:
+        return {ExpiryVerdict::AccountError, {}};
+    case ReplyKind::Empty:
+    case ReplyKind::Ok:
+    case ReplyKind::Payload:
+        break;
+    }
+    if (balloonCount < 0 || balloonCount >= kBalloonsPerLink)
+        return {};
+    const std::shared_ptr<Istrings> text = NewStrings();
+    text->SetText(reply);
+    const std::array<QString, 5> fields = text->Split5(QStringLiteral(":"));
+    if (!isRemainingDaysKey(fields[0]))
+        return {};
+    bool isNumber = false;
+    const int days = fields[1].trimmed().toInt(&isNumber, 10);
+    if (!isNumber || days > kNoticeDays)
+        return {};
+    return {ExpiryVerdict::DaysNotice, fields[1].trimmed()};
+}
+
+ForcedDisconnectView ExpiryDisconnectView(ExpiryVerdict verdict, int languageCode)
+{
+    const QString status = OverLimitView(languageCode).status;
+    switch (verdict) {
+    case ExpiryVerdict::Expired:
+        return {status, LoginOutcomeView(LoginOutcome::Expired, languageCode).message.text};
+    case ExpiryVerdict::UsedUp:
+        return {status, LoginOutcomeView(LoginOutcome::UsedUp, languageCode).message.text};
+    case ExpiryVerdict::AccountError:
+        return {status, DisplayText(languageCode,
+                                    u"This account  exist error, please contact customer service",
+                                    u"此帐户存在错误，请联系客服人员")};
+    case ExpiryVerdict::Nothing:
+    case ExpiryVerdict::DaysNotice:
+        break;
+    }
+    return {};
+}
+
+ExpiryBalloon RemainingDaysBalloon(const QString &days, int languageCode)
+{
+    return {DisplayText(languageCode, u"Expired prompt", u"过期提醒"),
+            DisplayText(languageCode,
+                        QStringLiteral("Your Account remaind day:%1day,please top up in time").arg(days),
+                        QStringLiteral("您的帐户剩余天数为%1天，请及时充值").arg(days))};
+}
+
+} // namespace voltari
