@@ -20,6 +20,8 @@ packages=(
   iproute2 procps fping
   # route table over rtnetlink
   libmnl-dev
+  # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()
