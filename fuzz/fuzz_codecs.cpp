@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(stripped.size() == input.size() - input.count(u' '));
 
     // Decoding what the back end encodes gives the text back, one character per UTF-8 byte.
-    const QString plain = fuzz::text(data, size);
+    // Obscured fields are short, and eight rounds of Base64 grow a text tenfold: the first
+    // 512 bytes are enough.
+    const QString plain = fuzz::text(data, std::min<std::size_t>(size, 512));
     const QString asBytes = QString::fromLatin1(plain.toUtf8());
     FUZZ_CHECK(DecodeBase64Text(backend::EncodeBase64Text(plain)) == asBytes);
     FUZZ_CHECK(LayeredDecodeA(backend::LayeredEncodeA(plain)) == asBytes);

@@ -15,9 +15,9 @@ QString written(const IniDocument &doc)
 {
     QString out;
     for (const QString &section : doc.sections()) {
-        out += u'[' + section + u"]\n";
+        out += QLatin1Char('[') + section + QLatin1String("]\n");
         for (const QString &key : doc.keys(section))
-            out += key + u'=' + doc.value(section, key) + u'\n';
+            out += key + QLatin1Char('=') + doc.value(section, key) + QLatin1Char('\n');
     }
     return out;
 }
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const QString &section : doc.sections()) {
         FUZZ_CHECK(section == section.trimmed());
         FUZZ_CHECK(doc.hasSection(section));
-        FUZZ_CHECK(doc.hasSection(u' ' + section + u'\t'));
+        FUZZ_CHECK(doc.hasSection(QLatin1Char(' ') + section + QLatin1Char('\t')));
         // A section that appears twice continues the first one.
         FUZZ_CHECK(!sectionNames.contains(section.toCaseFolded()));
         sectionNames.insert(section.toCaseFolded());
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             keyNames.insert(key.toCaseFolded());
             const QString value = doc.value(section, key, QStringLiteral("-"));
             FUZZ_CHECK(value == value.trimmed() && !value.contains(u'\n'));
-            FUZZ_CHECK(doc.value(section, u' ' + key + u' ') == value);
+            FUZZ_CHECK(doc.value(section, QLatin1Char(' ') + key + QLatin1Char(' ')) == value);
         }
     }
     // Reading the document written out again gives the same document.

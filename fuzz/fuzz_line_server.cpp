@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 namespace {
 
 using namespace voltari;
@@ -38,11 +40,45 @@ backend::Backend &serviceBackend()
     return *b;
 }
 
+// Everything until the connection closes; when trigger is not empty, the script is written
+// once that message has arrived (or at once when trigger is empty), then the writing ends.
+QByteArray converse(int fd, const QByteArray &script, const QByteArray &trigger)
+{
+    auto sendScript = [&] {
+        for (qsizetype written = 0; written < script.size();) {
+            const ssize_t n = ::write(fd, script.constData() + written,
+                                      std::size_t(script.size() - written));
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        ::shutdown(fd, SHUT_WR);
+    };
+    bool sent = trigger.isEmpty();
+    if (sent)
+        sendScript();
+    QByteArray answer;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+        answer.append(chunk, n);
+        if (!sent && answer.contains(trigger)) {
+            sendScript();
+            sent = true;
+        }
+    }
+    return answer;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray script = fuzz::bytes(data, size);
+    // First byte: whether the client speaks at once (in the middle of the set-up) or, as a
+    // client should, once asked to log in. The rest: what it says.
+    if (size == 0)
+        return 0;
+    const bool early = data[0] % 2 == 1;
+    const QByteArray script = fuzz::bytes(data + 1, size - 1);
     static int neverStops[2] = {-1, -1};
     if (neverStops[0] < 0 && ::pipe(neverStops) != 0)
         std::abort();
@@ -50,18 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         std::abort();
-    // The whole client side is written before the session reads it: the session sees the
-    // bytes, then the end of the connection.
-    qsizetype written = 0;
-    while (written < script.size()) {
-        const ssize_t n = ::write(pair[1], script.constData() + written,
-                                  std::size_t(script.size() - written));
-        if (n <= 0)
-            std::abort();
-        written += n;
-    }
-    ::shutdown(pair[1], SHUT_WR);
-
     backend::LineLedger ledger;
     backend::LineSessionSetup setup;
     setup.fd = pair[0];
@@ -69,19 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     setup.server = QStringLiteral("127.0.1.1");
     setup.peer = QStringLiteral("127.0.0.1:1");
     setup.clientAddress = QStringLiteral("10.77.1.2");
-    backend::LineSession(setup, serviceBackend(), ledger).run();
-
-    QByteArray answer;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(pair[1], chunk, sizeof chunk)) > 0;)
-        answer.append(chunk, n);
+    std::thread session([&] { backend::LineSession(setup, serviceBackend(), ledger).run(); });
+    const QByteArray answer = converse(pair[1], script, early ? QByteArray() : "LOGIN\n");
+    session.join();
     ::close(pair[1]);
 
-    // Everything the server says is a message the client understands; the link comes up
-    // only for the right credentials.
+    // Everything the server says is a message the client understands, starting with its
+    // greeting; the link comes up only for the right credentials.
     QList<QByteArray> lines;
     FUZZ_CHECK(fuzz::wellFormedLines(answer, lineprotocol::kMaxLine, &lines));
-    FUZZ_CHECK(!lines.isEmpty() && lines.first() == "HELLO voltari-line 1");
+    if (!early) {
+        const QList<QByteArray> setUp = {"HELLO voltari-line 1", "STATE 4", "STATE 5", "LOGIN"};
+        FUZZ_CHECK(lines.mid(0, 4) == setUp);
+    }
+    FUZZ_CHECK(lines.isEmpty() || lines.first() == "HELLO voltari-line 1");
     bool up = false;
     for (const QByteArray &line : lines) {
         FUZZ_CHECK(lineprotocol::ParseServerMessage(line).kind != lineprotocol::Kind::Invalid);

@@ -56,8 +56,9 @@ TEST_P(HostileCredentials, TheDialStopsWithItsMessageOrGoesOnWithTheAnswer)
     EXPECT_LT(clock.elapsed(), kHangBoundMs);
     EXPECT_FALSE(Session().LinkUp);
     EXPECT_TRUE(addedRoutes().isEmpty()) << addedRoutes().join(u'\n').toStdString();
-    if (GetParam().left != ReplyLeft::Intact)
+    if (GetParam().left != ReplyLeft::Intact) {
         EXPECT_TRUE(backend.lineReport()->logins.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HostileCredentials, ::testing::ValuesIn(kHostileModes),

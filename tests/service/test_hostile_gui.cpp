@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
