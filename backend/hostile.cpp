@@ -36,7 +36,9 @@ void AnswerTrickle(httplib::Response &res, FaultTable &faults, int delayMs)
 
 void SpoilAnswer(FaultMode mode, httplib::Response &res)
 {
+    // The server has already put the answer's own length and type among the headers.
     if (mode == FaultMode::WrongType) {
+        res.headers.erase("Content-Type");
         res.set_header("Content-Type", "image/png");
         return;
     }
@@ -46,8 +48,11 @@ void SpoilAnswer(FaultMode mode, httplib::Response &res)
     auto body = std::make_shared<std::string>(std::move(res.body));
     res.body.clear();
     const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
     const std::size_t half = body->size() / 2;
     if (mode == FaultMode::Truncated) {
+        res.headers.erase("Content-Length");
+        res.set_header("Transfer-Encoding", "chunked");
         res.set_chunked_content_provider(type, [body, half](std::size_t offset,
                                                             httplib::DataSink &sink) {
             if (offset > 0 || half == 0)
@@ -56,6 +61,8 @@ void SpoilAnswer(FaultMode mode, httplib::Response &res)
         });
         return;
     }
+    res.headers.erase("Content-Length");
+    res.set_header("Content-Length", std::to_string(body->size()));
     res.set_content_provider(body->size(), type,
                              [body, half](std::size_t offset, std::size_t, httplib::DataSink &sink) {
                                  if (offset >= half)
