@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <thread>
 
 namespace {
@@ -44,10 +46,13 @@ backend::Backend &serviceBackend()
 // once that message has arrived (or at once when trigger is empty), then the writing ends.
 QByteArray converse(int fd, const QByteArray &script, const QByteArray &trigger)
 {
+    // The fuzzer's alarm signal interrupts blocking calls; they are simply made again.
     auto sendScript = [&] {
         for (qsizetype written = 0; written < script.size();) {
-            const ssize_t n = ::write(fd, script.constData() + written,
-                                      std::size_t(script.size() - written));
+            const ssize_t n = ::send(fd, script.constData() + written,
+                                     std::size_t(script.size() - written), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             written += n;
@@ -59,7 +64,12 @@ QByteArray converse(int fd, const QByteArray &script, const QByteArray &trigger)
         sendScript();
     QByteArray answer;
     char chunk[4096];
-    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         answer.append(chunk, n);
         if (!sent && answer.contains(trigger)) {
             sendScript();

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
@@ -40,16 +41,25 @@ public:
     {
         m_received.clear();
         m_thread = std::thread([this, script = std::move(script)] {
+            // The fuzzer's alarm signal interrupts blocking calls; they are simply made again.
             pollfd ready{m_listener, POLLIN, 0};
-            if (::poll(&ready, 1, 5000) != 1)
+            int polled = 0;
+            while ((polled = ::poll(&ready, 1, 5000)) < 0 && errno == EINTR) {
+            }
+            if (polled != 1)
                 return; // the other side never connected
-            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            int fd = -1;
+            while ((fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC)) < 0 &&
+                   errno == EINTR) {
+            }
             if (fd < 0)
                 return;
             qsizetype sent = 0;
             while (sent < script.size()) {
                 const ssize_t n = ::send(fd, script.constData() + sent,
                                          std::size_t(script.size() - sent), MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR)
+                    continue;
                 if (n <= 0)
                     break;
                 sent += n;
@@ -58,6 +68,8 @@ public:
             char chunk[4096];
             for (;;) {
                 const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
                 if (n <= 0)
                     break;
                 m_received.append(chunk, n);
