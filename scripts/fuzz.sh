@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-1800}"
 shift || true
 
+bash scripts/setup.sh
+
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzzers
