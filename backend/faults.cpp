@@ -10,7 +10,10 @@ std::optional<FaultMode> ParseFaultMode(const QString &name)
     static const std::pair<const char16_t *, FaultMode> kModes[] = {
         {u"none", FaultMode::None}, {u"down", FaultMode::Down},
         {u"slow", FaultMode::Slow}, {u"empty", FaultMode::Empty},
-        {u"body", FaultMode::Body}, {u"status500", FaultMode::Status500}};
+        {u"body", FaultMode::Body}, {u"status500", FaultMode::Status500},
+        {u"binary", FaultMode::Binary}, {u"oversize", FaultMode::Oversize},
+        {u"trickle", FaultMode::Trickle}, {u"wrongtype", FaultMode::WrongType},
+        {u"truncated", FaultMode::Truncated}, {u"closemid", FaultMode::CloseMidBody}};
     for (const auto &mode : kModes) {
         if (name == QStringView(mode.first))
             return mode.second;
@@ -53,10 +56,10 @@ Fault FaultTable::lookup(PortRole port, const QString &path) const
     return it == m_faults.end() ? Fault{} : it->second;
 }
 
-void FaultTable::sleep(int ms)
+bool FaultTable::sleep(int ms)
 {
     std::unique_lock lock(m_mutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_shuttingDown; });
+    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_shuttingDown; });
 }
 
 void FaultTable::shutDown()

@@ -15,7 +15,21 @@
 
 namespace voltari::backend {
 
-enum class FaultMode { None, Down, Slow, Empty, Body, Status500 };
+enum class FaultMode {
+    None,
+    Down,
+    Slow,
+    Empty,
+    Body,
+    Status500,
+    // Hostile answers (hostile.h)
+    Binary,
+    Oversize,
+    Trickle,
+    WrongType,
+    Truncated,
+    CloseMidBody,
+};
 
 struct Fault {
     FaultMode mode = FaultMode::None;
@@ -35,8 +49,8 @@ public:
     Fault lookup(PortRole port, const QString &path) const;
 
     // Waits up to ms, returning early once shutDown() was called, so a slow answer
-    // never holds up the end of the server.
-    void sleep(int ms);
+    // never holds up the end of the server. False once it was called.
+    bool sleep(int ms);
     void shutDown();
 
 private:

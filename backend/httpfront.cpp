@@ -1,6 +1,7 @@
 #include "backend/httpfront.h"
 
 #include "backend/gbk.h"
+#include "backend/hostile.h"
 #include "backend/log.h"
 #include "backend/netutil.h"
 #include "backend/pages.h"
@@ -122,6 +123,8 @@ HttpFront::HttpFront(Backend &backend, FaultTable &faults, LineServers &lines, P
     m_server.set_payload_max_length(kMaxPayload);
     m_server.set_pre_routing_handler(
         [this](const Request &req, Response &res) { return applyFault(req, res); });
+    m_server.set_post_routing_handler(
+        [this](const Request &req, Response &res) { spoilAnswer(req, res); });
     m_server.set_logger([this](const Request &req, const Response &res) { log(req, res); });
     m_server.set_error_handler([](const Request &, Response &res) {
         if (res.body.empty())
@@ -159,8 +162,28 @@ Handled HttpFront::applyFault(const Request &req, Response &res)
     case FaultMode::Status500:
         answerPlain(res, 500, "Internal Server Error");
         return Handled::Handled;
+    case FaultMode::Binary:
+        AnswerBinary(res);
+        return Handled::Handled;
+    case FaultMode::Oversize:
+        AnswerOversize(res);
+        return Handled::Handled;
+    case FaultMode::Trickle:
+        AnswerTrickle(res, m_faults, fault.delayMs);
+        return Handled::Handled;
+    case FaultMode::WrongType:
+    case FaultMode::Truncated:
+    case FaultMode::CloseMidBody:
+        return Handled::Unhandled; // the page answers; spoilAnswer() then spoils it
     }
     return Handled::Unhandled;
+}
+
+void HttpFront::spoilAnswer(const Request &req, Response &res)
+{
+    if (req.path.rfind(kControlPath, 0) == 0)
+        return;
+    SpoilAnswer(m_faults.lookup(m_role, QString::fromStdString(req.path)).mode, res);
 }
 
 void HttpFront::installControl()

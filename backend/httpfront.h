@@ -41,6 +41,7 @@ private:
                   Answer answer);
     httplib::Server::HandlerResponse applyFault(const httplib::Request &req,
                                                 httplib::Response &res);
+    void spoilAnswer(const httplib::Request &req, httplib::Response &res);
     void log(const httplib::Request &req, const httplib::Response &res) const;
 
     Backend &m_backend;

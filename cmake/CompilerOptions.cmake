@@ -6,6 +6,11 @@ target_compile_options(voltari_options INTERFACE
   -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
   -Wnull-dereference -Wimplicit-fallthrough)
 
+# gcc's -Wcast-align says nothing on x86; clang's flags the kernel's own netlink macros.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(voltari_options INTERFACE -Wno-cast-align)
+endif()
+
 target_compile_definitions(voltari_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII

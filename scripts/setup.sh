@@ -24,6 +24,8 @@ packages=(
   libmnl-dev
   # dialling real servers: pppd, the PPTP helper and the userspace L2TP daemon
   ppp pptp-linux xl2tpd
+  # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -37,6 +37,7 @@ struct Transfer {
     // established (or the last bytes arrived) until the next bytes arrive.
     bool connected = false;
     Clock::time_point lastActivity = Clock::now();
+    Clock::time_point connectedAt = Clock::now();
 
     void touch() { lastActivity = Clock::now(); }
 };
@@ -78,6 +79,7 @@ int onConnected(void *user, char *, char *, int, int)
     auto *t = static_cast<Transfer *>(user);
     t->connected = true;
     t->touch();
+    t->connectedAt = t->lastActivity;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -161,7 +163,8 @@ curl_slist *buildHeaders(const HttpRequest &request, bool sendsBody)
 }
 
 // Runs the transfer; returns the curl result. Aborts with CURLE_OPERATION_TIMEDOUT when a
-// connected transfer receives nothing for readTimeoutMs.
+// connected transfer receives nothing for readTimeoutMs, or is not done
+// kHttpTransferRounds × readTimeoutMs after connecting.
 CURLcode drive(CURL *easy, Transfer &t, int readTimeoutMs, QString &error)
 {
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
@@ -172,6 +175,7 @@ CURLcode drive(CURL *easy, Transfer &t, int readTimeoutMs, QString &error)
     curl_multi_add_handle(multi.get(), easy);
 
     const auto readTimeout = std::chrono::milliseconds(std::max(readTimeoutMs, 1));
+    const auto transferLimit = readTimeout * kHttpTransferRounds;
     CURLcode result = CURLE_OK;
     for (;;) {
         int running = 0;
@@ -191,14 +195,22 @@ CURLcode drive(CURL *easy, Transfer &t, int readTimeoutMs, QString &error)
         }
         long waitMs = 100;
         if (t.connected) {
-            const auto idle = Clock::now() - t.lastActivity;
+            const auto now = Clock::now();
+            const auto idle = now - t.lastActivity;
             if (idle >= readTimeout) {
                 error = QStringLiteral("no data for %1 ms").arg(readTimeoutMs);
                 result = CURLE_OPERATION_TIMEDOUT;
                 break;
             }
-            const auto remaining =
-                std::chrono::duration_cast<std::chrono::milliseconds>(readTimeout - idle);
+            const auto transferLeft = t.connectedAt + transferLimit - now;
+            if (transferLeft <= Clock::duration::zero()) {
+                error = QStringLiteral("reply not complete after %1 ms").arg(
+                    readTimeoutMs * kHttpTransferRounds);
+                result = CURLE_OPERATION_TIMEDOUT;
+                break;
+            }
+            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::min<Clock::duration>(readTimeout - idle, transferLeft));
             waitMs = std::clamp<long>(static_cast<long>(remaining.count()), 1, waitMs);
         }
         curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(waitMs), nullptr);

@@ -12,6 +12,9 @@ namespace voltari {
 // minutes of SYN retries. Four SYNs go out meanwhile (after 0, 1, 3 and 7 s).
 inline constexpr int kHttpConnectTimeoutMs = 15000;
 
+// How many read time-outs a whole reply may take once connected.
+inline constexpr int kHttpTransferRounds = 3;
+
 // One blocking HTTP request on a fresh connection. Shared by the GET of the helper
 // object and the form POSTs of the service exchanges.
 struct HttpRequest {
@@ -22,6 +25,8 @@ struct HttpRequest {
     QByteArray contentType;      // sent only when a body is sent
     QByteArray body;             // POST only
     int readTimeoutMs = 30000;   // longest wait for the next bytes, connect excluded
+    // A reply still arriving kHttpTransferRounds × readTimeoutMs after its connection was made
+    // fails as well: a body that trickles in for ever must not hold the caller for ever.
     int connectTimeoutMs = kHttpConnectTimeoutMs; // for every connection, redirects too
     qint64 maxBodyBytes = qint64{8} * 1024 * 1024;
     bool followRedirects = true; // to http and https only
@@ -32,7 +37,8 @@ enum class HttpFailure {
     BadUrl,        // not http/https or malformed
     Resolve,
     Connect,
-    Timeout,       // no connection within connectTimeoutMs, or no bytes for readTimeoutMs
+    Timeout,       // no connection within connectTimeoutMs, no bytes for readTimeoutMs, or
+                   // the reply not complete within kHttpTransferRounds × readTimeoutMs
     TooLarge,      // body over maxBodyBytes
     Redirect,      // too many redirects or to a scheme other than http/https
     Transport,     // reset, protocol error and the rest

@@ -109,6 +109,9 @@ TEST(LineProtocolTest, ReadsTheServersMessages)
         {"ADDR 10.77.1.2", Kind::Invalid, 0},
         {"ADDR 10.77.1.2 10.77.0.256", Kind::Invalid, 0},
         {"ADDR 10.77.1.2 host.example", Kind::Invalid, 0},
+        // Found by fuzzing: the address check stopped at a NUL byte.
+        {QByteArray("ADDR 10.77.1.2 10.77.0.1\0\0", 26), Kind::Invalid, 0},
+        {QByteArray("ADDR 10.77.1.2\0x 10.77.0.1", 26), Kind::Invalid, 0},
         {"DATA " + QByteArray(lineprotocol::kMaxLine, 'A'), Kind::Invalid, 0},
     };
     for (const Case &c : cases) {

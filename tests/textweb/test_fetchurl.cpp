@@ -94,6 +94,13 @@ protected:
                     return true;
                 });
         });
+        server.Get("/endless", [this](const httplib::Request &, httplib::Response &res) {
+            // A byte every 100 ms for as long as the client reads: never idle, never done.
+            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink &sink) {
+                std::this_thread::sleep_for(100ms);
+                return !stopping && sink.write("x", 1);
+            });
+        });
 
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
@@ -200,6 +207,19 @@ TEST_F(HttpClient, SlowButSteadyBodyDoesNotTimeOut)
     EXPECT_EQ(res.failure, HttpFailure::None) << res.error.toStdString();
     EXPECT_EQ(res.body, QByteArray("chunk;").repeated(7));
     EXPECT_GE(Clock::now() - start, 1500ms); // longer than the read time-out in all
+}
+
+TEST_F(HttpClient, EndlessTrickleFailsAfterItsRoundsOfTheReadTimeOut)
+{
+    HttpRequest r = get(url("/endless"));
+    r.readTimeoutMs = 500;
+    const auto start = Clock::now();
+    const HttpResponse res = PerformHttp(r);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(res.failure, HttpFailure::Timeout) << res.error.toStdString();
+    EXPECT_FALSE(res.ok2xx());
+    EXPECT_GE(took, 500ms * kHttpTransferRounds - 50ms);
+    EXPECT_LT(took, 60s); // a hang check only
 }
 
 TEST_F(HttpClient, CapsTheBody)

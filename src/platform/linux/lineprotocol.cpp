@@ -27,8 +27,9 @@ std::optional<int> number(const QByteArray &text)
 
 bool dottedAddress(const QByteArray &text)
 {
+    // inet_pton reads up to the first NUL; the field must be the address and nothing else.
     in_addr parsed{};
-    return ::inet_pton(AF_INET, text.constData(), &parsed) == 1;
+    return !text.contains('\0') && ::inet_pton(AF_INET, text.constData(), &parsed) == 1;
 }
 
 bool payloadCharacter(char c)
