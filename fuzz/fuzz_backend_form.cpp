@@ -1,8 +1,13 @@
-// The back end's strict reading of form bodies, query strings and request targets.
+// The back end's strict reading of form bodies, query strings and request targets, and
+// what it keeps of them: the status report log and the account states of its control.
 
 #include "fuzzcheck.h"
 
+#include "backend/fixture.h"
 #include "backend/form.h"
+#include "backend/statuslog.h"
+
+#include <QJsonObject>
 
 #include <QUrl>
 
@@ -12,6 +17,44 @@ namespace {
 bool validUtf8(const QString &text)
 {
     return text.isValidUtf16();
+}
+
+// Whatever a client reports, the log keeps a bounded copy of it, in order.
+void checkStatusLog(const voltari::backend::FormFields &form)
+{
+    using voltari::backend::StatusLog;
+    StatusLog log;
+    const QString reply = form.value(QStringLiteral("username"));
+    log.add(form.fields(), reply);
+    log.add({}, QString());
+    const QJsonArray report = log.report();
+    FUZZ_CHECK(report.size() == 2);
+    const QJsonArray fields = report[0].toObject().value(QStringLiteral("fields")).toArray();
+    FUZZ_CHECK(fields.size() == std::min<qsizetype>(qsizetype(form.fields().size()), 32));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QJsonArray pair = fields[i].toArray();
+        const auto &[name, value] = form.fields()[std::size_t(i)];
+        FUZZ_CHECK(pair.size() == 2);
+        FUZZ_CHECK(pair[0].toString() == name.left(StatusLog::kMaxText));
+        FUZZ_CHECK(pair[1].toString() == value.left(StatusLog::kMaxText));
+    }
+    FUZZ_CHECK(report[0].toObject().value(QStringLiteral("reply")).toString() == reply);
+    FUZZ_CHECK(report[1].toObject().value(QStringLiteral("fields")).toArray().isEmpty());
+}
+
+// Only the fixture's own names are account states.
+void checkAccountState(const QString &name)
+{
+    using namespace voltari::backend;
+    const auto state = ParseAccountState(name);
+    bool named = false;
+    for (const auto &[text, known] : AccountStateNames()) {
+        if (name == QStringView(text)) {
+            named = true;
+            FUZZ_CHECK(state == known);
+        }
+    }
+    FUZZ_CHECK(state.has_value() == named);
 }
 
 } // namespace
@@ -29,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(validUtf8(form->value(name)));
         }
         FUZZ_CHECK(form->firstMissing(form->names()).isEmpty());
+        checkStatusLog(*form);
+        checkAccountState(form->value(QStringLiteral("state")));
     }
+    checkAccountState(QString::fromUtf8(raw));
     const std::string_view query = QueryOf(encoded);
     FUZZ_CHECK(query.size() <= encoded.size());
     if (!query.empty())

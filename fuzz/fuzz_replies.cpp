@@ -1,4 +1,5 @@
-// The one-word and token replies: user check, dial credentials and the account windows.
+// The one-word and token replies: user check, dial credentials, the account windows, and the
+// status report and expiry check made while a link is up.
 
 #include "fuzzcheck.h"
 
@@ -7,8 +8,12 @@
 #include "dial/dialcredentials.h"
 #include "dialogs/accountexchange.h"
 #include "service/exchange.h"
+#include "service/expirycheck.h"
 #include "service/loginsequence.h"
+#include "service/statusreport.h"
+#include "textweb/httpclient.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -32,6 +37,42 @@ void checkView(const AccountReplyView &view, const QString &reply)
 QString twiceBase64(const QString &text)
 {
     return backend::EncodeBase64Text(backend::EncodeBase64Text(text));
+}
+
+// Only the exact token, from a request that got through, ends the link.
+void checkStatusReply(const QString &reply)
+{
+    const QByteArray token(build::kOverlimitToken);
+    for (const bool ok : {false, true}) {
+        const StatusVerdict verdict = JudgeStatusReply(PostResult{ok, reply});
+        FUZZ_CHECK((verdict == StatusVerdict::OverLimit) == (ok && reply.toUtf8() == token));
+    }
+}
+
+bool isWholeNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    return number.match(text).hasMatch();
+}
+
+void checkExpiryReply(const QString &reply, int balloonCount)
+{
+    const ExpiryDecision decision = JudgeExpiryReply(reply, balloonCount);
+    FUZZ_CHECK((decision.verdict == ExpiryVerdict::Expired) == (reply == u"expire"));
+    FUZZ_CHECK((decision.verdict == ExpiryVerdict::UsedUp) == (reply == u"useup"));
+    FUZZ_CHECK((decision.verdict == ExpiryVerdict::AccountError) == (reply == u"error"));
+    if (decision.verdict != ExpiryVerdict::DaysNotice) {
+        FUZZ_CHECK(decision.days.isEmpty());
+        return;
+    }
+    // A balloon: the first two on a link, for a whole number of days no more than three.
+    FUZZ_CHECK(balloonCount >= 0 && balloonCount < 2);
+    FUZZ_CHECK(isWholeNumber(decision.days));
+    bool isNumber = false;
+    FUZZ_CHECK(decision.days.toInt(&isNumber, 10) <= 3 && isNumber);
+    FUZZ_CHECK(reply.contains(decision.days));
+    for (int languageCode = 0; languageCode <= 3; ++languageCode)
+        FUZZ_CHECK(RemainingDaysBalloon(decision.days, languageCode).text.contains(decision.days));
 }
 
 } // namespace
@@ -83,6 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(read.credentials.password == QString::fromLatin1(issuedPassword.toUtf8()));
     } else {
         FUZZ_CHECK(read.outcome == CredentialAnswer::Outcome::NoUserName);
+    }
+
+    // The replies while a link is up, as UTF-8, through the reply code page and as any
+    // UTF-16; the first byte also gives the number of balloons already shown.
+    const int balloonCount = size > 0 ? int(data[0] % 5) - 1 : 0;
+    for (const QString &text : {reply, DecodeReply(fuzz::bytes(data, size)),
+                                fuzz::codeUnits(data, size)}) {
+        checkStatusReply(text);
+        checkExpiryReply(text, balloonCount);
     }
     return 0;
 }

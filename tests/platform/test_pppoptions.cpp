@@ -124,6 +124,12 @@ TEST(PppOptionsTest, OnlyPlainServerAddressesReachTheShell)
     };
     for (const auto &[server, safe] : table)
         EXPECT_EQ(IsSafeServerAddress(QString::fromUtf8(server)), safe) << server;
+
+    // An address with a NUL and more after it is not the address alone.
+    const QChar nul(0);
+    EXPECT_FALSE(IsSafeServerAddress(QStringLiteral("1.2.3.4") + nul + QStringLiteral("; reboot")));
+    EXPECT_FALSE(IsSafeServerAddress(QStringLiteral("192.168.1.1") + nul));
+    EXPECT_FALSE(IsSafeServerAddress(QStringLiteral("vpn.example") + nul));
 }
 
 TEST(PppOptionsTest, ArgumentsCarryNoSecrets)
@@ -266,6 +272,38 @@ TEST_F(PppFilesTest, AnUnsafeServerWritesNothing)
     EXPECT_EQ(dialup.writeEntry(entry), dialerror::NameNotResolved);
     EXPECT_FALSE(dialup.entryExists(entry.name));
     EXPECT_FALSE(QFile::exists(optionsPath(entry.name)));
+}
+
+// pppd ends a word at a NUL byte and keeps 255 bytes of a name or password: such
+// credentials would dial as someone else, so the entry is refused and nothing written.
+TEST_F(PppFilesTest, CredentialsPppdWouldCutWriteNothing)
+{
+    const QString longest(kMaxPppSecretBytes, u'x');
+    const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    const struct {
+        QString user;
+        QString password;
+        int result;
+    } table[] = {
+        {QStringLiteral("alice"), longest, 0},
+        {longest, QStringLiteral("s3cret"), 0},
+        {QStringLiteral("alice"), longest + u'x', dialerror::AuthenticationFailed},
+        {longest + u'x', QStringLiteral("s3cret"), dialerror::AuthenticationFailed},
+        {QStringLiteral("alice"), withNul, dialerror::AuthenticationFailed},
+        {withNul, QStringLiteral("s3cret"), dialerror::AuthenticationFailed},
+        // 255 bytes of UTF-8 fit; one character more does not.
+        {QString(85, u'月'), QStringLiteral("s3cret"), 0},
+        {QString(85, u'月') + u'x', QStringLiteral("s3cret"), dialerror::AuthenticationFailed},
+    };
+    for (const auto &row : table) {
+        PppDialUp dialup(options());
+        DialEntry entry = entryFor(DialProtocol::Pptp, false);
+        entry.userName = row.user;
+        entry.password = row.password;
+        EXPECT_EQ(dialup.writeEntry(entry), row.result)
+            << row.user.size() << ' ' << row.password.size();
+        EXPECT_EQ(QFile::exists(optionsPath(entry.name)), row.result == 0);
+    }
 }
 
 TEST(PppSetupTest, ProgramsFromTheEnvironment)

@@ -58,6 +58,9 @@ int PppDialUp::writeEntry(const DialEntry &entry)
     // The address goes into a command line a shell runs: anything else is refused.
     if (!IsSafeServerAddress(entry.phoneNumber))
         return dialerror::NameNotResolved;
+    // Credentials pppd would cut are refused rather than sent cut.
+    if (!FitsPppSecret(entry.userName) || !FitsPppSecret(entry.password))
+        return dialerror::AuthenticationFailed;
     std::lock_guard lock(m_mutex);
     const QByteArray text = PppOptionsText(entry, m_files.hooks(entry.name), m_options.programs);
     if (!m_files.writeOptions(entry.name, text))

@@ -27,6 +27,9 @@ bool IsSafeServerAddress(const QString &server)
 {
     if (server.isEmpty() || server.size() > 253)
         return false;
+    // inet_pton stops at a NUL: "1.2.3.4\0; reboot" must not pass as its address part.
+    if (server.contains(QChar(0)))
+        return false;
     in_addr address{};
     if (::inet_pton(AF_INET, server.toLatin1().constData(), &address) == 1)
         return true;
@@ -34,6 +37,12 @@ bool IsSafeServerAddress(const QString &server)
         QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*"
                        "[A-Za-z0-9])?)*$"));
     return name.match(server).hasMatch();
+}
+
+bool FitsPppSecret(const QString &value)
+{
+    const QByteArray bytes = value.toUtf8();
+    return bytes.size() <= kMaxPppSecretBytes && !bytes.contains('\0');
 }
 
 QByteArray PppQuoted(const QByteArray &word)

@@ -27,6 +27,13 @@ struct PppHookPaths {
 // configuration: an IPv4 address or a host name of letters, digits, dots and hyphens.
 bool IsSafeServerAddress(const QString &server);
 
+// pppd keeps at most this many bytes of a user name or password.
+inline constexpr qsizetype kMaxPppSecretBytes = 255;
+
+// A user name or password pppd reads back whole: its word ends at a NUL byte and it cuts
+// longer values, so either would dial with other credentials than given.
+bool FitsPppSecret(const QString &value);
+
 // A word as pppd's option parser reads it back: quoted, with backslash, quote and control
 // characters escaped.
 QByteArray PppQuoted(const QByteArray &word);
