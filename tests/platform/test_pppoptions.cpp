@@ -120,6 +120,8 @@ TEST(PppOptionsTest, OnlyPlainServerAddressesReachTheShell)
         {"-flag", false},
         {"host.-bad", false},
         {"a\nb", false},
+        {"vpn.example\n", false},
+        {"vpn.example\n--nolaunchpppd", false},
         {"::1", false},
     };
     for (const auto &[server, safe] : table)

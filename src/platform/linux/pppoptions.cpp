@@ -33,9 +33,10 @@ bool IsSafeServerAddress(const QString &server)
     in_addr address{};
     if (::inet_pton(AF_INET, server.toLatin1().constData(), &address) == 1)
         return true;
+    // \z, not $: "$" also matches before a final line break, which the shell would obey.
     static const QRegularExpression name(
-        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*"
-                       "[A-Za-z0-9])?)*$"));
+        QStringLiteral("\\A[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*"
+                       "[A-Za-z0-9])?)*\\z"));
     return name.match(server).hasMatch();
 }
 
