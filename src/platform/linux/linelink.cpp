@@ -1,11 +1,7 @@
 #include "platform/linux/linelink.h"
 
-#include "platform/dialtexts.h"
 #include "platform/linux/lineprotocol.h"
 #include "platform/linux/linesocket.h"
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,77 +35,28 @@ DialEnding endingFor(LineSocket::Event event)
 
 LineLink::LineLink(quintptr handle, LineTarget target, DialUpService::ProgressSink progress,
                    const LineDialOptions &options)
-    : m_handle(handle), m_target(std::move(target)), m_options(options),
-      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_state(dialstate::OpenPort),
-      m_progress(std::move(progress))
+    : DialLink(target.entryName, std::move(progress)), m_handle(handle),
+      m_target(std::move(target)), m_options(options)
 {
 }
 
-LineLink::~LineLink()
+void LineLink::runLink()
 {
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
-}
-
-void LineLink::run()
-{
-    {
-        LineSocket socket(m_wakeFd);
-        if (connectToServer(socket) && handshake(socket))
-            carry(socket);
-    } // the connection is closed before anyone hears that the link has ended
-    std::lock_guard lock(m_mutex);
-    m_finished = true;
-    m_finishedChanged.notify_all();
-}
-
-void LineLink::requestHangUp()
-{
-    m_hangUpAsked.store(true);
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
-}
-
-bool LineLink::waitFinished(int ms)
-{
-    std::unique_lock lock(m_mutex);
-    return m_finishedChanged.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
-                                      [this] { return m_finished; });
-}
-
-void LineLink::mute()
-{
-    std::lock_guard lock(m_progressMutex);
-    m_muted.store(true);
-}
-
-void LineLink::muteFromProgress()
-{
-    m_muted.store(true);
-}
-
-LinkStatus LineLink::status() const
-{
-    LinkStatus status;
-    status.state = m_state.load();
-    status.error = m_error.load();
-    return status;
-}
-
-bool LineLink::active() const
-{
-    return m_state.load() != dialstate::Disconnected;
+    // The connection is closed before anyone hears that the link has ended.
+    LineSocket socket(wakeFd());
+    if (connectToServer(socket) && handshake(socket))
+        carry(socket);
 }
 
 std::optional<LinkAddresses> LineLink::addresses() const
 {
-    if (m_state.load() != dialstate::Connected)
+    if (state() != dialstate::Connected)
         return std::nullopt;
     std::lock_guard lock(m_mutex);
     return m_addresses;
 }
 
-LinkCounters LineLink::counters() const
+std::optional<LinkCounters> LineLink::counters()
 {
     LinkCounters counters;
     counters.bytesSent = m_sent.load();
@@ -123,32 +70,14 @@ void LineLink::resetCounters()
     m_received.store(0);
 }
 
-void LineLink::notify(quint16 stateOrError)
-{
-    std::lock_guard lock(m_progressMutex);
-    if (!m_muted.load() && m_progress)
-        m_progress(stateOrError, DialStateText(stateOrError));
-}
-
-void LineLink::report(quint16 state)
-{
-    m_state.store(state);
-    notify(state);
-}
-
 void LineLink::endDial(int error)
 {
-    // The error first: a reader that sees Disconnected also sees why.
-    m_error.store(error);
-    m_state.store(dialstate::Disconnected);
-    if (error != 0)
-        notify(static_cast<quint16>(error));
+    end(error, true);
 }
 
 void LineLink::endLink(DialEnding ending)
 {
-    m_error.store(DialErrorFor(ending));
-    m_state.store(dialstate::Disconnected);
+    end(DialErrorFor(ending), false);
 }
 
 void LineLink::sendCounted(LineSocket &socket, const QByteArray &message)
@@ -168,7 +97,7 @@ bool LineLink::connectToServer(LineSocket &socket)
     report(dialstate::OpenPort);
     // A name lookup cannot be woken; a hang-up asked meanwhile is honoured right after.
     const auto address = ResolveServer(m_target.server);
-    if (m_hangUpAsked.load()) {
+    if (hangUpAsked()) {
         endDial(DialErrorFor(DialEnding::HungUp));
         return false;
     }
@@ -198,7 +127,7 @@ bool LineLink::handshake(LineSocket &socket)
     for (;;) {
         QByteArray line;
         // A hang-up goes before messages that have already arrived.
-        const auto event = m_hangUpAsked.load()
+        const auto event = hangUpAsked()
                                ? LineSocket::Event::Woken
                                : socket.next(Clock::now() + std::chrono::milliseconds(
                                                                 m_options.handshakeTimeoutMs),
@@ -271,7 +200,7 @@ void LineLink::carry(LineSocket &socket)
     auto nextSend = lastHeard + interval;
     for (;;) {
         QByteArray line;
-        const auto event = m_hangUpAsked.load()
+        const auto event = hangUpAsked()
                                ? LineSocket::Event::Woken
                                : socket.next(std::min(nextSend, lastHeard + idle), &line);
         if (event == LineSocket::Event::Line) {

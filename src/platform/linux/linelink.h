@@ -5,12 +5,11 @@
 // to hang up, and mutes its progress reports.
 
 #include "platform/dialending.h"
-#include "platform/dialupservice.h"
+#include "platform/linux/diallink.h"
 
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -34,44 +33,25 @@ struct LineTarget {
     QString password;
 };
 
-class LineLink {
+class LineLink : public DialLink {
 public:
     LineLink(quintptr handle, LineTarget target, DialUpService::ProgressSink progress,
              const LineDialOptions &options);
-    ~LineLink();
-    LineLink(const LineLink &) = delete;
-    LineLink &operator=(const LineLink &) = delete;
-
-    // False when no wake descriptor could be made: the link cannot be run.
-    bool usable() const { return m_wakeFd >= 0; }
-    // The body of the link's thread; returns once the link has ended.
-    void run();
-
-    // Any thread: ends the dial or link as soon as its thread sees it (saying goodbye
-    // to the server when connected).
-    void requestHangUp();
-    // Waits up to ms for run() to return; true when it has.
-    bool waitFinished(int ms);
-    // After this returns progress is never called again. Waits for a report in progress,
-    // so it must not be called from within progress (use muteFromProgress()).
-    void mute();
-    void muteFromProgress();
 
     quintptr handle() const { return m_handle; }
-    const QString &entryName() const { return m_target.entryName; }
-    LinkStatus status() const;
-    bool active() const; // dialling or up
-    std::optional<LinkAddresses> addresses() const;
-    LinkCounters counters() const;
-    void resetCounters();
+    std::optional<LinkAddresses> addresses() const override;
+    std::optional<LinkCounters> counters() override;
+    void resetCounters() override;
+
+protected:
+    // Hanging up says goodbye to the server when connected.
+    void runLink() override;
 
 private:
     bool connectToServer(LineSocket &socket);
     // Each returns false once the dial or link has ended.
     bool handshake(LineSocket &socket);
     void carry(LineSocket &socket);
-    void report(quint16 state);
-    void notify(quint16 stateOrError);
     // The dial ended before the link was up: the state reads Disconnected with the error,
     // and progress hears the error (nothing for 0: hung up from here).
     void endDial(int error);
@@ -83,22 +63,12 @@ private:
     const quintptr m_handle;
     LineTarget m_target;
     const LineDialOptions m_options;
-    int m_wakeFd = -1;
 
-    std::atomic<quint16> m_state;
-    std::atomic<int> m_error{0};
-    std::atomic<bool> m_hangUpAsked{false};
     std::atomic<quint64> m_sent{0};
     std::atomic<quint64> m_received{0};
 
     mutable std::mutex m_mutex; // guards the members below
     std::optional<LinkAddresses> m_addresses;
-    bool m_finished = false;
-    std::condition_variable m_finishedChanged;
-
-    std::mutex m_progressMutex; // held while progress runs
-    std::atomic<bool> m_muted{false};
-    DialUpService::ProgressSink m_progress;
 };
 
 } // namespace voltari

@@ -1,6 +1,5 @@
 #include "platform/linux/ppplink.h"
 
-#include "platform/dialtexts.h"
 #include "platform/linux/netlinkinterface.h"
 #include "platform/linux/pppexit.h"
 
@@ -13,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -109,53 +107,9 @@ struct PppLink::Child {
 
 PppLink::PppLink(PppDialTarget target, PppFiles files, PppPrograms programs,
                  DialUpService::ProgressSink progress)
-    : m_target(std::move(target)), m_files(std::move(files)), m_programs(std::move(programs)),
-      m_state(dialstate::OpenPort), m_progress(std::move(progress))
+    : DialLink(target.entryName, std::move(progress)), m_target(std::move(target)),
+      m_files(std::move(files)), m_programs(std::move(programs))
 {
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
-
-PppLink::~PppLink()
-{
-    closeFd(m_wakeFd);
-}
-
-void PppLink::requestHangUp()
-{
-    m_hangUpAsked.store(true);
-    const quint64 one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
-}
-
-bool PppLink::waitFinished(int ms)
-{
-    std::unique_lock lock(m_mutex);
-    return m_finishedChanged.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
-                                      [this] { return m_finished; });
-}
-
-void PppLink::mute()
-{
-    std::lock_guard lock(m_progressMutex);
-    m_muted.store(true);
-}
-
-void PppLink::muteFromProgress()
-{
-    m_muted.store(true);
-}
-
-LinkStatus PppLink::status() const
-{
-    LinkStatus status;
-    status.state = m_state.load();
-    status.error = m_error.load();
-    return status;
-}
-
-bool PppLink::active() const
-{
-    return m_state.load() != dialstate::Disconnected;
 }
 
 QString PppLink::interfaceName() const
@@ -166,7 +120,7 @@ QString PppLink::interfaceName() const
 
 std::optional<LinkAddresses> PppLink::addresses() const
 {
-    if (m_state.load() != dialstate::Connected)
+    if (state() != dialstate::Connected)
         return std::nullopt;
     const auto reading = ReadInterface(interfaceName());
     if (!reading || reading->localAddress == 0)
@@ -196,34 +150,18 @@ void PppLink::resetCounters()
     m_baseline = m_lastRaw;
 }
 
-void PppLink::notify(quint16 stateOrError)
+void PppLink::advance(quint16 later)
 {
-    std::lock_guard lock(m_progressMutex);
-    if (!m_muted.load() && m_progress)
-        m_progress(stateOrError, DialStateText(stateOrError));
+    if (state() < later)
+        report(later);
 }
 
-void PppLink::report(quint16 state)
-{
-    m_state.store(state);
-    notify(state);
-}
-
-void PppLink::advance(quint16 state)
-{
-    if (m_state.load() < state)
-        report(state);
-}
-
-void PppLink::run()
+void PppLink::runLink()
 {
     Child child;
     if (start(child))
         follow(child);
     m_files.removeLinkFolder(m_target.entryName);
-    std::lock_guard lock(m_mutex);
-    m_finished = true;
-    m_finishedChanged.notify_all();
 }
 
 bool PppLink::start(Child &child)
@@ -245,7 +183,7 @@ bool PppLink::start(Child &child)
         return false;
     }
     report(dialstate::PortOpened);
-    if (m_hangUpAsked.load()) {
+    if (hangUpAsked()) {
         finish(0);
         return false;
     }
@@ -288,7 +226,7 @@ void PppLink::follow(Child &child)
     };
     bool exited = false;
     while (!exited) {
-        if (m_hangUpAsked.load())
+        if (hangUpAsked())
             askToEnd();
         // xl2tpd outlives its pppd: the link's end is its end.
         if (m_linkWentDown && m_target.protocol == DialProtocol::L2tp)
@@ -303,7 +241,7 @@ void PppLink::follow(Child &child)
                 child.killAt = Clock::now() + std::chrono::hours(1);
             }
         }
-        pollfd fds[4] = {{m_wakeFd, POLLIN, 0},
+        pollfd fds[4] = {{wakeFd(), POLLIN, 0},
                          {child.outFd, POLLIN, 0},
                          {child.watchFd, POLLIN, 0},
                          {child.pidFd, POLLIN, 0}};
@@ -314,7 +252,7 @@ void PppLink::follow(Child &child)
             break;
         if (fds[0].revents & POLLIN) {
             quint64 count = 0;
-            [[maybe_unused]] const ssize_t r = ::read(m_wakeFd, &count, sizeof count);
+            [[maybe_unused]] const ssize_t r = ::read(wakeFd(), &count, sizeof count);
         }
         if (fds[1].revents & (POLLIN | POLLHUP))
             readOutput(child.outFd);
@@ -346,7 +284,7 @@ void PppLink::follow(Child &child)
     PppdRun ended;
     ended.exitStatus = status;
     ended.linkWasUp = m_linkWasUp;
-    ended.hangUpAsked = m_hangUpAsked.load();
+    ended.hangUpAsked = hangUpAsked();
     ended.encryptionRefused = m_encryptionRefused;
     finish(DialErrorFor(EndingForPppdRun(ended)));
 }
@@ -410,11 +348,7 @@ void PppLink::onEvents()
 
 void PppLink::finish(int error)
 {
-    // The error first: a reader that sees Disconnected also sees why.
-    m_error.store(error);
-    m_state.store(dialstate::Disconnected);
-    if (!m_linkWasUp && error != 0)
-        notify(static_cast<quint16>(error));
+    end(error, !m_linkWasUp);
 }
 
 } // namespace voltari
