@@ -20,6 +20,20 @@ bool isRemainingDaysKey(const QString &key)
            key.contains(simplified, Qt::CaseInsensitive);
 }
 
+// Sign and digits only: the number reader stops at a NUL, so "0" followed by NULs would
+// read as 0 and the NULs would reach the balloon.
+bool isWholeNumberText(const QString &text)
+{
+    qsizetype i = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ExpiryDecision JudgeExpiryReply(const QString &reply, int balloonCount)
@@ -43,11 +57,12 @@ ExpiryDecision JudgeExpiryReply(const QString &reply, int balloonCount)
     const std::array<QString, 5> fields = text->Split5(QStringLiteral(":"));
     if (!isRemainingDaysKey(fields[0]))
         return {};
-    bool isNumber = false;
-    const int days = fields[1].trimmed().toInt(&isNumber, 10);
+    const QString daysText = fields[1].trimmed();
+    bool isNumber = isWholeNumberText(daysText);
+    const int days = isNumber ? daysText.toInt(&isNumber, 10) : 0;
     if (!isNumber || days > kNoticeDays)
         return {};
-    return {ExpiryVerdict::DaysNotice, fields[1].trimmed()};
+    return {ExpiryVerdict::DaysNotice, daysText};
 }
 
 ForcedDisconnectView ExpiryDisconnectView(ExpiryVerdict verdict, int languageCode)

@@ -139,6 +139,8 @@ TEST(ExpiryCheck, RepliesAndWhatTheyDo)
         // A count that is not a whole number is an unknown reply.
         {u"remaind day:three"_s, 0, ExpiryVerdict::Nothing, {}},
         {u"remaind day:2.5"_s, 0, ExpiryVerdict::Nothing, {}},
+        // The number reader stops at a NUL: "0" and then NULs is no number.
+        {u"remaind day:0\0\0"_s, 0, ExpiryVerdict::Nothing, {}},
         {u"remaind day:"_s, 0, ExpiryVerdict::Nothing, {}},
         {u"remaind day:99999999999999999999"_s, 0, ExpiryVerdict::Nothing, {}},
         {u"remaind day"_s, 0, ExpiryVerdict::Nothing, {}},
