@@ -3,6 +3,8 @@
 # New inputs go to build-fuzz/corpus/<target>/ (the seeds in fuzz/corpus/ stay as they are);
 # a failing input is kept in build-fuzz/findings/<target>/ and ends the run with an error.
 # Usage: scripts/fuzz.sh [seconds per target, default 1800] [target...]
+# VOLTARI_FUZZ_SEED fixes libFuzzer's seed (CI does, so a run can be repeated); unset, each
+# run picks its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +37,7 @@ for target in "${targets[@]}"; do
   extra=()
   # The line server logs every session on stderr; the fuzzer's own report stays.
   [ "$target" = fuzz_line_server ] && extra+=(-close_fd_mask=2)
+  [ -n "${VOLTARI_FUZZ_SEED:-}" ] && extra+=(-seed="$VOLTARI_FUZZ_SEED")
   echo "== $target: ${seconds}s"
   status=ok
   if ! "build-fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
