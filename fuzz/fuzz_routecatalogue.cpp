@@ -55,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(route.nextHop == kGateway && route.interfaceIndex == 2);
             bool fromEntry = false;
             for (const Tmyrouter &entry : plan.routerlist) {
-                const auto spec = RouteOfEntry(entry);
-                fromEntry = fromEntry || (spec && spec->destination == route.destination &&
-                                          spec->mask == route.mask);
+                const auto entryRoute = RouteOfEntry(entry);
+                fromEntry = fromEntry ||
+                            (entryRoute && entryRoute->destination == route.destination &&
+                             entryRoute->mask == route.mask);
             }
             FUZZ_CHECK(fromEntry);
             FUZZ_CHECK(ParseIpv4Address(Ipv4Text(route.destination)) == route.destination);
