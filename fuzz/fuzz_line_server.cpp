@@ -46,19 +46,7 @@ backend::Backend &serviceBackend()
 // once that message has arrived (or at once when trigger is empty), then the writing ends.
 QByteArray converse(int fd, const QByteArray &script, const QByteArray &trigger)
 {
-    // The fuzzer's alarm signal interrupts blocking calls; they are simply made again.
-    auto sendScript = [&] {
-        for (qsizetype written = 0; written < script.size();) {
-            const ssize_t n = ::send(fd, script.constData() + written,
-                                     std::size_t(script.size() - written), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            written += n;
-        }
-        ::shutdown(fd, SHUT_WR);
-    };
+    auto sendScript = [&] { fuzz::sendAllAndClose(fd, script); };
     bool sent = trigger.isEmpty();
     if (sent)
         sendScript();

@@ -18,6 +18,22 @@
 
 namespace voltari::fuzz {
 
+// Writes all of bytes, then ends the writing side. The fuzzer's alarm signal interrupts
+// blocking calls; they are simply made again.
+inline void sendAllAndClose(int fd, const QByteArray &bytes)
+{
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, std::size_t(bytes.size() - sent),
+                                 MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    ::shutdown(fd, SHUT_WR);
+}
+
 class LoopbackPeer {
 public:
     LoopbackPeer()
@@ -54,17 +70,7 @@ public:
             }
             if (fd < 0)
                 return;
-            qsizetype sent = 0;
-            while (sent < script.size()) {
-                const ssize_t n = ::send(fd, script.constData() + sent,
-                                         std::size_t(script.size() - sent), MSG_NOSIGNAL);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                sent += n;
-            }
-            ::shutdown(fd, SHUT_WR);
+            sendAllAndClose(fd, script);
             char chunk[4096];
             for (;;) {
                 const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
