@@ -51,19 +51,13 @@ QByteArray converse(int fd, const QByteArray &script, const QByteArray &trigger)
     if (sent)
         sendScript();
     QByteArray answer;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        answer.append(chunk, n);
+    fuzz::receiveUntilClosed(fd, [&](const char *data, ssize_t size) {
+        answer.append(data, size);
         if (!sent && answer.contains(trigger)) {
             sendScript();
             sent = true;
         }
-    }
+    });
     return answer;
 }
 

@@ -34,6 +34,21 @@ inline void sendAllAndClose(int fd, const QByteArray &bytes)
     ::shutdown(fd, SHUT_WR);
 }
 
+// Hands every chunk read to take until the other side closes or the read fails.
+template <typename Take>
+void receiveUntilClosed(int fd, Take take)
+{
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        take(chunk, n);
+    }
+}
+
 class LoopbackPeer {
 public:
     LoopbackPeer()
@@ -71,15 +86,9 @@ public:
             if (fd < 0)
                 return;
             sendAllAndClose(fd, script);
-            char chunk[4096];
-            for (;;) {
-                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                m_received.append(chunk, n);
-            }
+            receiveUntilClosed(fd, [this](const char *data, ssize_t size) {
+                m_received.append(data, size);
+            });
             ::close(fd);
         });
     }
