@@ -6,12 +6,11 @@ set(CPACK_PACKAGE_NAME "voltari")
 set(CPACK_PACKAGE_VENDOR "Voltari")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${VOLTARI_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Network accelerator: client of the Voltari VPN service")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
 # The unit and the sysusers file go where systemd looks, outside the prefix; DESTDIR keeps
 # them in the staging folder.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX "/usr")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -26,8 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME "voltari")
-# pppd with pptp and xl2tpd dial the lines; the X11 platform plugin draws the windows.
-set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "ppp, pptp-linux, xl2tpd, qt6-qpa-plugins")
+# pppd with pptp and xl2tpd dial the lines; the X11 platform plugin draws the windows;
+# postinst makes the group with addgroup where systemd-sysusers is missing.
+set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "ppp, pptp-linux, xl2tpd, qt6-qpa-plugins, adduser")
+# The first line of each description is its synopsis.
 set(CPACK_DEBIAN_CLIENT_DESCRIPTION
   "Network accelerator: client of the Voltari VPN service
 Voltari logs in to the Voltari service, lists its VPN lines by area with

@@ -74,6 +74,7 @@ expected=(
     /usr/share/icons/hicolor/scalable/apps/voltari\.svg
     /usr/share/doc/voltari/copyright
     /usr/share/doc/voltari/changelog\.gz
+    /usr/share/man/man1/voltari\.1\.gz
 )
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -82,15 +83,16 @@ done
 [ "$has_helper" = 1 ] && expected+=(/usr/libexec/voltari/voltari-helper)
 for path in "${expected[@]}"; do expect_file "$work/client.list" "$path"; done
 for path in /usr/bin/voltari-backend /usr/share/voltari-backend/demo\.json \
-            /usr/share/doc/voltari-backend/copyright; do
+            /usr/share/doc/voltari-backend/copyright /usr/share/man/man1/voltari-backend\.1\.gz; do
     expect_file "$work/backend.list" "$path"
 done
 grep -E 'voltari-backend|demo\.json' "$work/client.list" && fail "voltari holds the back end"
 grep -Ex '/usr/bin/voltari|.*voltari-helper.*' "$work/backend.list" && fail "voltari-backend holds the client"
 grep -Ei 'test|gtest|/include/|\.a$' "$work/client.list" "$work/backend.list" &&
     fail "a package holds test or build files"
-dpkg-deb --contents "$client" "$backend" | awk '$2 != "root/root"' | grep . &&
-    fail "files not owned by root"
+for deb in "$client" "$backend"; do
+    dpkg-deb --contents "$deb" | awk '$2 != "root/root"' | grep . && fail "files not owned by root"
+done
 
 section "extracted files"
 root="$work/root"
@@ -118,8 +120,11 @@ done
 # systemd checks the unit offline; it wants the program to exist, so a stand-in is used
 # where the helper is not built.
 verify_root="$work/verify"
-mkdir -p "$verify_root/etc/systemd/system" "$verify_root/usr/libexec/voltari"
+mkdir -p "$verify_root/etc/systemd/system" "$verify_root/usr/libexec/voltari" \
+    "$verify_root/usr/lib/systemd"
 cp "$unit" "$verify_root/etc/systemd/system/"
+# The units it is ordered after and wanted by.
+cp -r "$(pkg-config systemd --variable=systemdsystemunitdir)" "$verify_root/usr/lib/systemd/"
 if [ "$has_helper" = 1 ]; then
     cp "$root/usr/libexec/voltari/voltari-helper" "$verify_root/usr/libexec/voltari/"
 else
