@@ -113,7 +113,7 @@ grep -q 'viewBox="0 0 64 64"' "$root/usr/share/icons/hicolor/scalable/apps/volta
 unit=$(find "$root" -path '*/systemd/system/voltari-helper.service' | head -n 1)
 helper_cmd='/usr/libexec/voltari/voltari-helper --socket /run/voltari/helper.sock --group voltari --state-dir /var/lib/voltari/helper --runtime-dir /run/voltari --socket-mode 0660'
 for line in "Type=simple" "ExecStart=$helper_cmd" "RuntimeDirectory=voltari" \
-            "RuntimeDirectoryMode=0755" "StateDirectory=voltari" "Restart=on-failure" \
+            "RuntimeDirectoryMode=0755" "StateDirectory=voltari/helper" "Restart=on-failure" \
             "WantedBy=multi-user.target"; do
     grep -qxF "$line" "$unit" || fail "the unit lacks '$line'"
 done
