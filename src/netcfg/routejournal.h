@@ -25,6 +25,14 @@ std::vector<RouteSpec> JournalRoutes(RegistryStore &store);
 // Empties the journal.
 void ClearRouteJournal(RegistryStore &store);
 
+// Takes one entry out of the journal for each route given (the same five fields); other
+// entries, also copies of the same route recorded by someone else, stay.
+void ForgetRoutes(RegistryStore &store, std::span<const RouteSpec> routes);
+
+// For each route, whether it is among the rows: the same destination, mask, next hop and
+// metric, and the same interface unless the route names none.
+std::vector<bool> RoutesAmongRows(std::span<const RouteSpec> routes, std::span<const IpRoute> rows);
+
 // After a deletion: of the journal as read before it, keeps only the routes that are among
 // the rows still there (their deletion failed); the others are gone.
 void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journal,
