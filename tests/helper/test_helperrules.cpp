@@ -5,6 +5,7 @@
 #include "platform/helper/routewire.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 

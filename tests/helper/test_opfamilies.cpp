@@ -6,6 +6,7 @@
 #include "netcfg/fakeiphelper.h"
 #include "netcfg/routejournal.h"
 #include "platform/dnsconfig.h"
+#include "platform/helper/routerules.h"
 #include "platform/helper/routewire.h"
 #include "platform/linux/jsonregistrystore.h"
 #include "support/testenv.h"
@@ -176,11 +177,11 @@ TEST_F(RouteFamily, RefusedRequestsChangeNothing)
          {{u"rows"_s, IpRouteRows(std::vector<IpRoute>{lan})}}, "invalid"},
         {"no rows field", u"route.delete"_s, {{u"routes"_s, QJsonArray()}}, "malformed"},
     };
-    for (const Case &c : cases) {
-        const OpReply reply = ops.handle(alice, c.op, c.args);
-        EXPECT_FALSE(reply.ok) << c.name;
-        EXPECT_EQ(reply.code, QLatin1String(c.code)) << c.name;
-        EXPECT_FALSE(reply.message.isEmpty()) << c.name;
+    for (const Case &refused : cases) {
+        const OpReply reply = ops.handle(alice, refused.op, refused.args);
+        EXPECT_FALSE(reply.ok) << refused.name;
+        EXPECT_EQ(reply.code, QLatin1String(refused.code)) << refused.name;
+        EXPECT_FALSE(reply.message.isEmpty()) << refused.name;
     }
     EXPECT_EQ(fake.createCalls, createsBefore);
     EXPECT_EQ(fake.deleteCalls, 0);
