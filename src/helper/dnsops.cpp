@@ -18,7 +18,8 @@ const QString kInPlace = QStringLiteral("dns.inPlace");
 
 OpReply changed(const DnsChange &change)
 {
-    return OpReply::done({{QStringLiteral("ok"), change.ok}, {QStringLiteral("error"), change.error}});
+    return OpReply::done(
+        {{QStringLiteral("ok"), change.ok}, {QStringLiteral("error"), change.error}});
 }
 
 std::optional<std::vector<quint32>> readServers(const QJsonValue &value)

@@ -20,9 +20,8 @@ OpReply results(std::span<const RouteChange> changes)
 
 OpReply tooMany(std::size_t count)
 {
-    return OpReply::invalid(QStringLiteral("%1 routes in one request; at most %2")
-                                .arg(count)
-                                .arg(kMaxRouteBatch));
+    return OpReply::invalid(
+        QStringLiteral("%1 routes in one request; at most %2").arg(count).arg(kMaxRouteBatch));
 }
 
 OpReply refusedRoute(std::size_t index, const RouteVerdict &verdict)
@@ -99,8 +98,8 @@ OpReply RouteOps::remove(const QJsonObject &args)
     const IpTable<IpRoute> table = m_ip.routes();
     if (!table.ok())
         return results(std::vector<RouteChange>(
-            rows->size(), {EAGAIN, QStringLiteral("The route table could not be read: ") +
-                                       table.error}));
+            rows->size(),
+            {EAGAIN, QStringLiteral("The route table could not be read: ") + table.error}));
     std::vector<IpRoute> kernels;
     for (const IpRoute &row : table.rows) {
         if (row.protocol == RouteProtocol::Local)

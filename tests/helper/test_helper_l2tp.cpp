@@ -52,13 +52,15 @@ protected:
 
 TEST_F(HelperL2tp, EndsTheFirstNetworkServiceHostAndTriesTheServices)
 {
-    const auto args = [](const char *group) { return QStringList{u"-k"_s, QString::fromLatin1(group)}; };
+    const auto args = [](const char *group) {
+        return QStringList{u"-k"_s, QString::fromLatin1(group)};
+    };
     const qint64 capitals = decoys.start(args("NetSvcs"));
     const qint64 other = decoys.start(args("LocalService"));
     const qint64 first = decoys.start(args("netsvcs"));
     const qint64 second = decoys.start(args("netsvcs"));
-    HelperProcessTable processes(client(), std::make_shared<OwnProcesses>(
-                                               std::set<qint64>{capitals, other, first, second}));
+    HelperProcessTable processes(
+        client(), std::make_shared<OwnProcesses>(std::set<qint64>{capitals, other, first, second}));
     HelperServiceControl daemonServices(client());
     LoggedServices services(daemonServices, &log);
 

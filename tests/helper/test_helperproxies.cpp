@@ -98,7 +98,8 @@ private:
                 const qint64 id = request->value(u"id").toInteger();
                 std::optional<QJsonObject> reply;
                 if (request->value(u"op").toString() == u"hello") {
-                    reply = OkReply(id, {{u"version"_s, kProtocolVersion}, {u"ops"_s, QJsonArray()}});
+                    reply =
+                        OkReply(id, {{u"version"_s, kProtocolVersion}, {u"ops"_s, QJsonArray()}});
                 } else {
                     {
                         std::lock_guard lock(m_mutex);
@@ -132,8 +133,8 @@ private:
 
 const std::vector<RouteSpec> kRoutes{{0x0A000000u, 0xFF000000u, kGateway, 2, 0},
                                      {0xAC100000u, 0xFFF00000u, kGateway, 2, 0}};
-const std::vector<IpRoute> kRows{{0x0A000000u, 0xFF000000u, kGateway, 2, RouteType::Indirect,
-                                  RouteProtocol::NetMgmt, 0, 0}};
+const std::vector<IpRoute> kRows{
+    {0x0A000000u, 0xFF000000u, kGateway, 2, RouteType::Indirect, RouteProtocol::NetMgmt, 0, 0}};
 
 std::shared_ptr<IpHelper> localReads()
 {
@@ -213,7 +214,7 @@ TEST(HelperProxies, RoutesTheRulesRefuseAreAnsweredInPlaceAndTheRestSent)
     auto client = std::make_shared<HelperClient>(daemon.socketPath());
     HelperIpHelper ip(client, localReads());
     const std::vector<RouteSpec> batch{kRoutes[0],
-                                       {0, 0, kGateway, 2, 0},                    // default
+                                       {0, 0, kGateway, 2, 0},                     // default
                                        {0x0A000000u, 0xFF00FF00u, kGateway, 2, 0}, // hole
                                        kRoutes[1],
                                        {0x7F000000u, 0xFF000000u, kGateway, 2, 0}};

@@ -57,8 +57,8 @@ TEST(RouteRules, RowsToDelete)
     const std::vector<IpRoute> kernels{lan};
     auto row = [](quint32 destination, quint32 mask, quint32 nextHop, quint32 interfaceIndex,
                   quint32 metric, RouteProtocol protocol = RouteProtocol::NetMgmt) {
-        return IpRoute{destination,    mask,     nextHop, interfaceIndex, RouteType::Indirect,
-                       protocol, 0,        metric};
+        return IpRoute{destination,         mask,     nextHop, interfaceIndex,
+                       RouteType::Indirect, protocol, 0,       metric};
     };
     struct Case {
         const char *name;
@@ -143,8 +143,8 @@ TEST(RouteWire, MalformedRowsAreNotRead)
         const QJsonValue value = QJsonDocument::fromJson(text).object().value(u"v");
         EXPECT_FALSE(ReadIpRouteRows(value)) << text;
     }
-    const char *changes[] = {R"({"v": [[0]]})", R"({"v": [["0", ""]]})",
-                             R"({"v": [[-1, ""]]})", R"({"v": [[0, 0]]})"};
+    const char *changes[] = {R"({"v": [[0]]})", R"({"v": [["0", ""]]})", R"({"v": [[-1, ""]]})",
+                             R"({"v": [[0, 0]]})"};
     for (const char *text : changes) {
         const QJsonValue value = QJsonDocument::fromJson(text).object().value(u"v");
         EXPECT_FALSE(ReadRouteChangeRows(value)) << text;
@@ -165,8 +165,8 @@ TEST(DnsRules, AdapterNames)
         {u"wlp2s0.100"_s, true},
         {u"fifteen-bytes-x"_s, true},
         {u"sixteen-bytes-xx"_s, false},
-        {u"ééééééé-"_s, true},   // 15 bytes
-        {u"éééééééé"_s, false},  // 16 bytes
+        {u"ééééééé-"_s, true},  // 15 bytes
+        {u"éééééééé"_s, false}, // 16 bytes
         {QString(), false},
         {u"."_s, false},
         {u".."_s, false},

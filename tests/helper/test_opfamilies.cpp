@@ -52,8 +52,7 @@ class RouteFamily : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IpRoute lan{0xC0A80100u, 0xFFFFFF00u, 0, 2, RouteType::Direct, RouteProtocol::Local,
-                    0,           0};
+        IpRoute lan{0xC0A80100u, 0xFFFFFF00u, 0, 2, RouteType::Direct, RouteProtocol::Local, 0, 0};
         IpRoute fallback{0, 0, kGateway, 2, RouteType::Indirect, RouteProtocol::NetMgmt, 0, 0};
         fake.table.rows = {lan, fallback};
     }
@@ -68,7 +67,8 @@ protected:
     }
     static std::vector<RouteChange> changes(const OpReply &reply)
     {
-        return ReadRouteChangeRows(reply.result.value(u"results")).value_or(std::vector<RouteChange>{});
+        return ReadRouteChangeRows(reply.result.value(u"results"))
+            .value_or(std::vector<RouteChange>{});
     }
     IpRoute rowOf(quint32 destination) const
     {
@@ -157,24 +157,33 @@ TEST_F(RouteFamily, RefusedRequestsChangeNothing)
         const char *code;
     };
     const Case cases[] = {
-        {"default route", u"route.create"_s,
+        {"default route",
+         u"route.create"_s,
          {{u"routes"_s, RouteSpecRows(std::vector<RouteSpec>{{0, 0, kGateway, 2, 0}})}},
          "invalid"},
-        {"one bad route sinks the batch", u"route.create"_s,
+        {"one bad route sinks the batch",
+         u"route.create"_s,
          {{u"routes"_s,
            RouteSpecRows(std::vector<RouteSpec>{b, {0x7F000000u, 0xFF000000u, kGateway, 2, 0}})}},
          "invalid"},
         {"no routes field", u"route.create"_s, {}, "malformed"},
-        {"routes of the wrong type", u"route.create"_s, {{u"routes"_s, u"10.0.0.0/8"_s}},
+        {"routes of the wrong type",
+         u"route.create"_s,
+         {{u"routes"_s, u"10.0.0.0/8"_s}},
          "malformed"},
         {"a row of the wrong type", u"route.create"_s, {{u"routes"_s, badType}}, "malformed"},
-        {"oversized batch", u"route.create"_s,
+        {"oversized batch",
+         u"route.create"_s,
          {{u"routes"_s, RouteSpecRows(std::vector<RouteSpec>(kMaxRouteBatch + 1, b))}},
          "invalid"},
-        {"delete the default route", u"route.delete"_s,
-         {{u"rows"_s, IpRouteRows(std::vector<IpRoute>{fake.table.rows[1]})}}, "invalid"},
-        {"delete the kernel's route", u"route.delete"_s,
-         {{u"rows"_s, IpRouteRows(std::vector<IpRoute>{lan})}}, "invalid"},
+        {"delete the default route",
+         u"route.delete"_s,
+         {{u"rows"_s, IpRouteRows(std::vector<IpRoute>{fake.table.rows[1]})}},
+         "invalid"},
+        {"delete the kernel's route",
+         u"route.delete"_s,
+         {{u"rows"_s, IpRouteRows(std::vector<IpRoute>{lan})}},
+         "invalid"},
         {"no rows field", u"route.delete"_s, {{u"routes"_s, QJsonArray()}}, "malformed"},
     };
     for (const Case &refused : cases) {
@@ -224,23 +233,32 @@ TEST(DnsFamily, RequestsReachTheSettingOnlyWhenValid)
         {"restore all", u"dns.restore"_s, {{u"adapter"_s, QString()}}, ""},
         {"own of none", u"dns.own"_s, {{u"adapter"_s, QString()}}, ""},
         {"in place", u"dns.inPlace"_s, {}, ""},
-        {"use without adapter", u"dns.use"_s, {{u"adapter"_s, QString()}, {u"servers"_s, two}},
+        {"use without adapter",
+         u"dns.use"_s,
+         {{u"adapter"_s, QString()}, {u"servers"_s, two}},
          "invalid"},
-        {"adapter with a slash", u"dns.use"_s,
-         {{u"adapter"_s, u"../../etc"_s}, {u"servers"_s, two}}, "invalid"},
-        {"adapter too long", u"dns.restore"_s, {{u"adapter"_s, u"an-adapter-name-too-long"_s}},
+        {"adapter with a slash",
+         u"dns.use"_s,
+         {{u"adapter"_s, u"../../etc"_s}, {u"servers"_s, two}},
          "invalid"},
-        {"adapter a number", u"dns.use"_s, {{u"adapter"_s, 5}, {u"servers"_s, two}},
-         "malformed"},
+        {"adapter too long",
+         u"dns.restore"_s,
+         {{u"adapter"_s, u"an-adapter-name-too-long"_s}},
+         "invalid"},
+        {"adapter a number", u"dns.use"_s, {{u"adapter"_s, 5}, {u"servers"_s, two}}, "malformed"},
         {"no servers field", u"dns.use"_s, {{u"adapter"_s, u"eth0"_s}}, "malformed"},
-        {"server as text", u"dns.use"_s,
-         {{u"adapter"_s, u"eth0"_s}, {u"servers"_s, QJsonArray{u"8.8.8.8"_s}}}, "malformed"},
-        {"too many servers", u"dns.use"_s,
+        {"server as text",
+         u"dns.use"_s,
+         {{u"adapter"_s, u"eth0"_s}, {u"servers"_s, QJsonArray{u"8.8.8.8"_s}}},
+         "malformed"},
+        {"too many servers",
+         u"dns.use"_s,
          {{u"adapter"_s, u"eth0"_s},
-          {u"servers"_s, QJsonArray{1 << 24, 1 << 24, 1 << 24, 1 << 24, 1 << 24, 1 << 24,
-                                    1 << 24, 1 << 24, 1 << 24}}},
+          {u"servers"_s, QJsonArray{1 << 24, 1 << 24, 1 << 24, 1 << 24, 1 << 24, 1 << 24, 1 << 24,
+                                    1 << 24, 1 << 24}}},
          "invalid"},
-        {"multicast server", u"dns.use"_s,
+        {"multicast server",
+         u"dns.use"_s,
          {{u"adapter"_s, u"eth0"_s}, {u"servers"_s, QJsonArray{qint64(0xE00000FBu)}}},
          "invalid"},
     };

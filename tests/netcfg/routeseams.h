@@ -44,8 +44,7 @@ std::string RouteSeamName(const ::testing::TestParamInfo<RouteSeam> &info);
 } // namespace voltari
 
 #define VOLTARI_OVER_ROUTE_SEAMS(Suite)                                                            \
-    INSTANTIATE_TEST_SUITE_P(                                                                      \
-        Seams, Suite,                                                                              \
-        ::testing::Values(::voltari::test::RouteSeam::Netlink,                                     \
-                          ::voltari::test::RouteSeam::Helper),                                     \
-        ::voltari::test::RouteSeamName)
+    INSTANTIATE_TEST_SUITE_P(Seams, Suite,                                                         \
+                             ::testing::Values(::voltari::test::RouteSeam::Netlink,                \
+                                               ::voltari::test::RouteSeam::Helper),                \
+                             ::voltari::test::RouteSeamName)

@@ -1,7 +1,7 @@
-#include "netcfg/routeseams.h"
 #include "netcfg/routecatalogue.h"
 #include "netcfg/routejournal.h"
 #include "netcfg/routeplan.h"
+#include "netcfg/routeseams.h"
 #include "platform/linux/jsonregistrystore.h"
 #include "support/testenv.h"
 

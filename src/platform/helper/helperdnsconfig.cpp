@@ -19,8 +19,7 @@ DnsChange changeFrom(const helper::CallResult &call)
         return DnsChange::failed(QStringLiteral("The network helper's answer could not be read"));
     if (*ok)
         return {};
-    return DnsChange::failed(
-        helper::ReadString(call.result->value(u"error")).value_or(QString()));
+    return DnsChange::failed(helper::ReadString(call.result->value(u"error")).value_or(QString()));
 }
 
 } // namespace
@@ -35,9 +34,9 @@ DnsChange HelperDnsConfig::useServers(const QString &adapter, std::span<const qu
     QJsonArray list;
     for (const quint32 server : servers)
         list.append(qint64(server));
-    return changeFrom(m_client->call(QStringLiteral("dns.use"),
-                                     {{QStringLiteral("adapter"), adapter},
-                                      {QStringLiteral("servers"), list}}));
+    return changeFrom(
+        m_client->call(QStringLiteral("dns.use"),
+                       {{QStringLiteral("adapter"), adapter}, {QStringLiteral("servers"), list}}));
 }
 
 DnsChange HelperDnsConfig::restore(const QString &adapter)

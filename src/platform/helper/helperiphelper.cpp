@@ -36,9 +36,8 @@ std::vector<RouteChange> failureFor(std::size_t count, const helper::CallResult 
 // Sends the allowed rows of a batch in requests of at most kMaxRouteBatch routes; the others
 // are answered here with the rule's verdict, so they do not sink the rest.
 template <typename Route, typename Check, typename Rows>
-std::vector<RouteChange> change(helper::HelperClient &client, const QString &op,
-                                const char *field, std::span<const Route> batch, Check check,
-                                Rows rows)
+std::vector<RouteChange> change(helper::HelperClient &client, const QString &op, const char *field,
+                                std::span<const Route> batch, Check check, Rows rows)
 {
     std::vector<RouteChange> results(batch.size());
     std::vector<std::size_t> sendable;
@@ -101,17 +100,19 @@ IpTable<IpAdapter> HelperIpHelper::adapters()
 
 std::vector<RouteChange> HelperIpHelper::createRoutes(std::span<const RouteSpec> batch)
 {
-    return change(*m_client, QStringLiteral("route.create"), "routes", batch,
-                  [](const RouteSpec &route) { return helper::CheckRouteToCreate(route); },
-                  [](std::span<const RouteSpec> part) { return helper::RouteSpecRows(part); });
+    return change(
+        *m_client, QStringLiteral("route.create"), "routes", batch,
+        [](const RouteSpec &route) { return helper::CheckRouteToCreate(route); },
+        [](std::span<const RouteSpec> part) { return helper::RouteSpecRows(part); });
 }
 
 std::vector<RouteChange> HelperIpHelper::deleteRoutes(std::span<const IpRoute> batch)
 {
     // The daemon checks against the table it reads itself; here only the row's own shape.
-    return change(*m_client, QStringLiteral("route.delete"), "rows", batch,
-                  [](const IpRoute &row) { return helper::CheckRouteToDelete(row, {}); },
-                  [](std::span<const IpRoute> part) { return helper::IpRouteRows(part); });
+    return change(
+        *m_client, QStringLiteral("route.delete"), "rows", batch,
+        [](const IpRoute &row) { return helper::CheckRouteToDelete(row, {}); },
+        [](std::span<const IpRoute> part) { return helper::IpRouteRows(part); });
 }
 
 } // namespace voltari

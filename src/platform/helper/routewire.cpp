@@ -41,10 +41,9 @@ QJsonArray IpRouteRows(std::span<const IpRoute> routes)
 {
     QJsonArray rows;
     for (const IpRoute &r : routes) {
-        const std::array<quint32, 8> fields{r.destination,     r.mask,
-                                            r.nextHop,         r.interfaceIndex,
-                                            quint32(r.type),   quint32(r.protocol),
-                                            r.nextHopAs,       r.metric};
+        const std::array<quint32, 8> fields{r.destination,    r.mask,          r.nextHop,
+                                            r.interfaceIndex, quint32(r.type), quint32(r.protocol),
+                                            r.nextHopAs,      r.metric};
         rows.append(U32Row(fields));
     }
     return rows;
@@ -74,14 +73,9 @@ std::optional<std::vector<IpRoute>> ReadIpRouteRows(const QJsonValue &value)
         const auto f = ReadU32Row(item, 8);
         if (!f || (*f)[4] < quint32(RouteType::Other) || (*f)[4] > quint32(RouteType::Indirect))
             return std::nullopt;
-        return IpRoute{(*f)[0],
-                       (*f)[1],
-                       (*f)[2],
-                       (*f)[3],
-                       RouteType((*f)[4]),
-                       RouteProtocol((*f)[5]),
-                       (*f)[6],
-                       (*f)[7]};
+        return IpRoute{
+            (*f)[0], (*f)[1], (*f)[2], (*f)[3], RouteType((*f)[4]), RouteProtocol((*f)[5]),
+            (*f)[6], (*f)[7]};
     });
 }
 
