@@ -1,7 +1,6 @@
 #include "helper/routeops.h"
 
 #include "netcfg/routejournal.h"
-#include "netcfg/routeset.h"
 #include "platform/helper/routerules.h"
 #include "platform/helper/routewire.h"
 
@@ -145,22 +144,10 @@ void RouteOps::peerGone(const Peer &peer)
     m_made.erase(it);
     if (made.empty())
         return;
-    const IpTable<IpRoute> table = m_ip.routes();
-    if (!table.ok())
+    const RoutesRemoved removed = RemoveRoutes(m_ip, made);
+    if (!removed.tableRead)
         return; // the journal keeps them for the next start
-
-    RouteSet ours(RouteSet::Metric::Exact);
-    for (const RouteSpec &route : made)
-        ours.add(route);
-    std::vector<IpRoute> doomed;
-    for (const IpRoute &row : table.rows) {
-        if (ours.contains(row))
-            doomed.push_back(row);
-    }
-    const std::vector<RouteChange> changes =
-        doomed.empty() ? std::vector<RouteChange>{} : m_ip.deleteRoutes(doomed);
-    const std::vector<IpRoute> stillThere = RowsStillThere(doomed, changes);
-    const std::vector<bool> kept = RoutesAmongRows(made, stillThere);
+    const std::vector<bool> kept = RoutesAmongRows(made, removed.stillThere);
     std::vector<RouteSpec> forgotten;
     for (std::size_t i = 0; i < made.size(); ++i) {
         if (!kept[i])

@@ -169,6 +169,30 @@ std::vector<IpRoute> RowsStillThere(std::span<const IpRoute> rows,
     return left;
 }
 
+RoutesRemoved RemoveRoutes(IpHelper &ip, std::span<const RouteSpec> routes)
+{
+    RoutesRemoved removed;
+    const IpTable<IpRoute> table = ip.routes();
+    if (!table.ok())
+        return removed;
+    removed.tableRead = true;
+    RouteSet recorded(RouteSet::Metric::Exact);
+    for (const RouteSpec &route : routes)
+        recorded.add(route);
+    std::vector<IpRoute> doomed;
+    for (const IpRoute &row : table.rows) {
+        if (recorded.contains(row))
+            doomed.push_back(row);
+    }
+    if (doomed.empty())
+        return removed;
+    const std::vector<RouteChange> results = ip.deleteRoutes(doomed);
+    for (const RouteChange &result : results)
+        removed.deleted += result.ok() ? 1 : 0;
+    removed.stillThere = RowsStillThere(doomed, results);
+    return removed;
+}
+
 int RecoverRouteJournal(IpHelper &ip, RegistryStore &store)
 {
     const std::vector<RouteSpec> journal = JournalRoutes(store);
@@ -176,24 +200,11 @@ int RecoverRouteJournal(IpHelper &ip, RegistryStore &store)
         ClearRouteJournal(store);
         return 0;
     }
-    const IpTable<IpRoute> table = ip.routes();
-    if (!table.ok())
+    const RoutesRemoved removed = RemoveRoutes(ip, journal);
+    if (!removed.tableRead)
         return -1;
-
-    RouteSet recorded(RouteSet::Metric::Exact);
-    for (const RouteSpec &route : journal)
-        recorded.add(route);
-    std::vector<IpRoute> leftBehind;
-    for (const IpRoute &row : table.rows) {
-        if (recorded.contains(row))
-            leftBehind.push_back(row);
-    }
-    const std::vector<RouteChange> results = ip.deleteRoutes(leftBehind);
-    int deleted = 0;
-    for (const RouteChange &result : results)
-        deleted += result.ok() ? 1 : 0;
-    KeepJournaledRoutes(store, journal, RowsStillThere(leftBehind, results));
-    return deleted;
+    KeepJournaledRoutes(store, journal, removed.stillThere);
+    return removed.deleted;
 }
 
 } // namespace voltari

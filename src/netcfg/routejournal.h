@@ -42,6 +42,15 @@ void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journa
 std::vector<IpRoute> RowsStillThere(std::span<const IpRoute> rows,
                                     std::span<const RouteChange> results);
 
+// Deletes every row of the table that is one of the routes (the metric too, and the
+// interface where the route names one).
+struct RoutesRemoved {
+    bool tableRead = false;
+    int deleted = 0;
+    std::vector<IpRoute> stillThere; // rows whose deletion failed
+};
+RoutesRemoved RemoveRoutes(IpHelper &ip, std::span<const RouteSpec> routes);
+
 // At start-up: deletes every route of the table that is a journal entry (destination, mask,
 // next hop, metric, and the interface where recorded) and keeps in the journal only those
 // whose deletion failed. Returns the number of routes deleted, or -1 when the table could
