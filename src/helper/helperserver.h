@@ -42,6 +42,11 @@ private:
     void acceptPending();
     void readFrom(Connection *connection);
     void dispatch(Connection *connection, const QJsonObject &request);
+    void send(Connection *connection, const QJsonObject &message);
+    // Events from any thread arrive here on the main thread.
+    void sendTo(quint64 peerId, const QByteArray &frame);
+    void flush(Connection *connection);
+    bool isOpen(const Connection *connection) const;
     void drop(Connection *connection);
 
     ServerOptions m_options;

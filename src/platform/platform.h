@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 namespace voltari {
@@ -42,6 +44,13 @@ Platform installPlatform(Platform replacement);
 
 // The Linux implementations with their folders taken from the environment. The dialler is
 // pppd unless VOLTARI_DIALUP=lineserver picks the line-server dialler (demo and tests).
+// When voltari-helper answers on its socket (VOLTARI_HELPER_SOCKET, VOLTARI_HELPER=off to
+// not ask), route and DNS changes, the pppd dialler and the L2TP preparation's process and
+// service operations go through it, so the client needs no privilege of its own.
 Platform makeLinuxPlatform();
+
+// systemd-resolved where it manages the resolver, else /etc/resolv.conf rewritten; the
+// kept original goes in stateDir.
+std::shared_ptr<DnsConfig> makeLinuxDnsConfig(const QString &stateDir);
 
 } // namespace voltari

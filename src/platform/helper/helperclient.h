@@ -45,8 +45,11 @@ public:
     // Sends one request (reopening first when needed) and waits for its reply.
     CallResult call(const QString &op, const QJsonObject &args = {}, int timeoutMs = 30000);
 
-    // Several sinks may listen; each gets every event.
-    void addEventSink(EventSink sink);
+    // Several sinks may listen; each gets every event. Sinks run on the reader thread and
+    // must not call call(). Returns a token for removeEventSink.
+    int addEventSink(EventSink sink);
+    // Once it returns, the sink is not running and will not run again.
+    void removeEventSink(int token);
 
     // The socket of the daemon to use: VOLTARI_HELPER_SOCKET, else the packaged path.
     static QString socketFromEnvironment();
