@@ -1,6 +1,6 @@
 // The dial proxy's link table: reports that come before the dial's answer, the order of
 // reports, a connection that ends, and hang-ups that mute a link.
-#include "../platform/dialtesthelpers.h"
+#include "platform/dialtesthelpers.h"
 #include "platform/dialtexts.h"
 #include "platform/helper/proxydiallinks.h"
 

@@ -43,13 +43,9 @@ int orDefault(int error, int fallback)
 HelperDialUp::HelperDialUp(std::shared_ptr<helper::HelperClient> client)
     : m_client(std::move(client)), m_links(std::make_shared<helper::ProxyDialLinks>())
 {
-    // The client owns the sink and outlives its calls; the links may go first.
+    // The client owns the sink and outlives its calls.
     helper::HelperClient *events = m_client.get();
-    std::weak_ptr<helper::ProxyDialLinks> weakLinks = m_links;
-    m_client->addEventSink([events, weakLinks](const QJsonObject &event) {
-        const auto links = weakLinks.lock();
-        if (!links)
-            return;
+    m_sinkToken = m_client->addEventSink([events, links = m_links](const QJsonObject &event) {
         if (event.isEmpty()) {
             links->connectionEnded(events->generation(), events->connected());
             return;
@@ -70,6 +66,7 @@ HelperDialUp::~HelperDialUp()
     }
     for (const QString &name : written)
         deleteEntry(name);
+    m_client->removeEventSink(m_sinkToken);
 }
 
 int HelperDialUp::writeEntry(const DialEntry &entry)

@@ -3,6 +3,8 @@
 // DialUpService through voltari-helper: entries and links live in the daemon, which dials
 // pppd for this user. Progress comes back as events on the client's reader thread. A
 // daemon that goes away ends every link dialled through it as a drop (error 619).
+// Progress sinks run on the connection's reader thread, which also reads the answers to
+// requests: a sink must not call this service (nor any request of the connection).
 
 #include "platform/dialupservice.h"
 
@@ -48,6 +50,7 @@ public:
 private:
     std::shared_ptr<helper::HelperClient> m_client;
     std::shared_ptr<helper::ProxyDialLinks> m_links;
+    int m_sinkToken = 0;
     std::mutex m_writtenMutex;
     std::set<QString> m_written; // entries to delete when this goes
 };

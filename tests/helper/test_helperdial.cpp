@@ -1,0 +1,453 @@
+// Dialling through voltari-helper: the pppd dialler's tests through the client's proxy,
+// requests the real client never sends, users kept apart, and what happens when the client
+// or the daemon goes away mid-connection. The daemon dials the stand-in pppd inside the
+// test's own network namespace.
+#include "dial/dialentry.h"
+#include "netcfg/netnssandbox.h"
+#include "platform/dialtesthelpers.h"
+#include "platform/dialtexts.h"
+#include "platform/helper/dialcodec.h"
+#include "platform/helper/helperclient.h"
+#include "platform/helper/helperdialup.h"
+#include "platform/helper/helperframe.h"
+#include "platform/linux/pppfiles.h"
+#include "platform/pppdialtests.h"
+#include "support/helperprocess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace voltari {
+namespace {
+
+using helper::CallResult;
+using helper::HelperClient;
+using test::HelperProcess;
+using test::PppDialTest;
+using test::PppLinkTest;
+
+constexpr uid_t kNobody = 65534;
+
+QStringList StandInEnvironment(const PppDialOptions &options)
+{
+    return {QStringLiteral("VOLTARI_PPPD=") + options.programs.pppd,
+            QStringLiteral("VOLTARI_PPTP=") + options.programs.pptp,
+            QStringLiteral("VOLTARI_XL2TPD=") + options.programs.xl2tpd};
+}
+
+QString UserFolder(const HelperProcess &daemon, uid_t uid)
+{
+    return daemon.runtimeDir() + QStringLiteral("/u%1").arg(uid);
+}
+
+// The daemon and the client's connection to it, kept while the proxy lives.
+struct RunningDaemon {
+    HelperProcess process;
+    std::shared_ptr<HelperClient> client;
+};
+
+class ThroughHelper : public test::PppDialBackend {
+public:
+    const char *name() const override { return "ThroughHelper"; }
+    bool needsSandbox() const override { return true; }
+    test::DialUpUnderTest make(const PppDialOptions &options, const QTemporaryDir &) const override
+    {
+        auto daemon = std::make_shared<RunningDaemon>();
+        HelperProcess::Options start;
+        // The stand-in reads its settings from the environment the daemon has now.
+        start.environment = StandInEnvironment(options);
+        QString error;
+        if (!daemon->process.start(start, &error))
+            ADD_FAILURE() << "voltari-helper: " << error.toStdString();
+        daemon->client = std::make_shared<HelperClient>(daemon->process.socketPath());
+        return {std::make_shared<HelperDialUp>(daemon->client), UserFolder(daemon->process, ::getuid()),
+                daemon};
+    }
+};
+
+const ThroughHelper kThroughHelper;
+
+INSTANTIATE_TEST_SUITE_P(Pppd, PppDialTest, ::testing::Values(&kThroughHelper), test::BackendName);
+INSTANTIATE_TEST_SUITE_P(Pppd, PppLinkTest, ::testing::Values(&kThroughHelper), test::BackendName);
+
+// The processes running program whose parent is parent.
+std::vector<pid_t> ChildrenRunning(pid_t parent, const QString &program)
+{
+    std::vector<pid_t> found;
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(name.toInt(&numeric));
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": comm may hold anything but not the last ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields.at(1).toInt() != parent)
+            continue;
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == canonical)
+            found.push_back(pid);
+    }
+    return found;
+}
+
+bool ProcessGone(pid_t pid)
+{
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+QStringList FilesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+DialEntry SampleEntry(const QString &name = QStringLiteral("0612 1:2:3 99"))
+{
+    DialEntry entry = BuildDialEntry(DialProtocol::Pptp, true, 2, name,
+                                     QStringLiteral("203.0.113.7"));
+    entry.userName = QStringLiteral("bob");
+    entry.password = QStringLiteral("secret");
+    return entry;
+}
+
+QJsonObject EntryArgs(const DialEntry &entry)
+{
+    return {{QStringLiteral("entry"), helper::DialEntryToJson(entry, helper::WithPassword::Yes)}};
+}
+
+class HelperDialTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VOLTARI_REQUIRE_SANDBOX(m_sandbox);
+        PppDialOptions options;
+        options.programs.pppd = QStringLiteral(VOLTARI_STANDIN_PPPD);
+        options.programs.xl2tpd = QStringLiteral(VOLTARI_STANDIN_PPPD);
+        HelperProcess::Options start;
+        start.group = HelperProcess::kTestGroup;
+        start.environment = StandInEnvironment(options);
+        QString error;
+        ASSERT_TRUE(m_daemon.start(start, &error)) << error.toStdString();
+        m_client = std::make_shared<HelperClient>(m_daemon.socketPath());
+    }
+
+    // Dials the entry through a proxy of its own and waits for the link to be up.
+    static bool dialUp(HelperDialUp &dialup, test::ProgressRecorder &progress, quintptr &handle)
+    {
+        return dialup.writeEntry(SampleEntry()) == 0 &&
+               dialup.dial(SampleEntry().name, progress.sink(), handle) == 0 &&
+               progress.waitFor(dialstate::Connected);
+    }
+
+    test::NetnsSandbox m_sandbox;
+    HelperProcess m_daemon;
+    std::shared_ptr<HelperClient> m_client;
+};
+
+TEST_F(HelperDialTest, HostileRequestsAreRefusedAndChangeNothing)
+{
+    const auto entryWith = [](void (*change)(DialEntry &)) {
+        DialEntry entry = SampleEntry();
+        change(entry);
+        return EntryArgs(entry);
+    };
+    const auto withField = [](const char *field, const QJsonValue &value) {
+        QJsonObject entry = helper::DialEntryToJson(SampleEntry(), helper::WithPassword::Yes);
+        entry.insert(QLatin1String(field), value);
+        return QJsonObject{{QStringLiteral("entry"), entry}};
+    };
+    struct Case {
+        const char *what;
+        const char *op;
+        QJsonObject args;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"climbing name", "entry.write", entryWith([](DialEntry &e) { e.name = QStringLiteral("../x"); }),
+         helper::refusal::Invalid},
+        {"control character", "entry.write",
+         entryWith([](DialEntry &e) { e.name = QStringLiteral("a\x01"); }), helper::refusal::Invalid},
+        {"empty name", "entry.write", entryWith([](DialEntry &e) { e.name.clear(); }),
+         helper::refusal::Invalid},
+        {"long name", "entry.write", entryWith([](DialEntry &e) { e.name = QString(300, u'n'); }),
+         helper::refusal::Invalid},
+        {"server as option", "entry.write",
+         entryWith([](DialEntry &e) { e.phoneNumber = QStringLiteral("-x"); }), helper::refusal::Invalid},
+        {"server with space", "entry.write",
+         entryWith([](DialEntry &e) { e.phoneNumber = QStringLiteral("a b"); }), helper::refusal::Invalid},
+        {"server with command", "entry.write",
+         entryWith([](DialEntry &e) { e.phoneNumber = QStringLiteral("1.2.3.4;reboot"); }),
+         helper::refusal::Invalid},
+        {"no entry", "entry.write", {}, helper::refusal::Malformed},
+        {"name a number", "entry.write", withField("name", 7), helper::refusal::Malformed},
+        {"unknown protocol", "entry.write", withField("protocol", QStringLiteral("ipsec")),
+         helper::refusal::Malformed},
+        {"flag as text", "entry.write", withField("allowPap", QStringLiteral("yes")),
+         helper::refusal::Malformed},
+        {"read climbing", "entry.read", {{QStringLiteral("name"), QStringLiteral("../x")}},
+         helper::refusal::Invalid},
+        {"read a number", "entry.read", {{QStringLiteral("name"), 5}}, helper::refusal::Malformed},
+        {"delete with slash", "entry.delete", {{QStringLiteral("name"), QStringLiteral("/etc/passwd")}},
+         helper::refusal::Invalid},
+        {"dial no name", "dial", {}, helper::refusal::Malformed},
+        {"dial with slash", "dial", {{QStringLiteral("name"), QStringLiteral("a/b")}},
+         helper::refusal::Invalid},
+        {"handle as text", "link.status", {{QStringLiteral("handle"), QStringLiteral("x")}},
+         helper::refusal::Malformed},
+        {"negative handle", "link.counters", {{QStringLiteral("handle"), -1}}, helper::refusal::Malformed},
+        {"hang up without wait", "link.hangUp", {{QStringLiteral("handle"), 1}},
+         helper::refusal::Malformed},
+        {"fractional wait", "link.hangUp", {{QStringLiteral("handle"), 1}, {QStringLiteral("waitMs"), 1.5}},
+         helper::refusal::Malformed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CallResult result = m_client->call(QLatin1String(c.op), c.args);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.error, QLatin1String(c.refusal)) << result.message.toStdString();
+    }
+    // Nothing was written anywhere: the user's folder is empty, nothing beside it.
+    EXPECT_EQ(FilesUnder(m_daemon.runtimeDir()), QStringList({UserFolder(m_daemon, ::getuid())}));
+    const CallResult exists =
+        m_client->call(QStringLiteral("entry.exists"), {{QStringLiteral("name"), SampleEntry().name}});
+    ASSERT_TRUE(exists.ok());
+    EXPECT_FALSE(exists.result->value(QStringLiteral("exists")).toBool());
+
+    // A wait beyond the cap is served (capped), not refused.
+    const CallResult hangUp = m_client->call(
+        QStringLiteral("link.hangUp"),
+        {{QStringLiteral("handle"), 1}, {QStringLiteral("waitMs"), double(qint64(1) << 50)}});
+    ASSERT_TRUE(hangUp.ok()) << hangUp.error.toStdString();
+    EXPECT_EQ(hangUp.result->value(QStringLiteral("error")).toInt(), dialerror::InvalidHandle);
+}
+
+TEST_F(HelperDialTest, AHandleOfAnotherConnectionIsUnknown)
+{
+    HelperDialUp mine(m_client);
+    test::ProgressRecorder progress;
+    quintptr handle = 0;
+    ASSERT_TRUE(dialUp(mine, progress, handle));
+    const auto active = m_client->call(QStringLiteral("dial.firstActive"));
+    ASSERT_TRUE(active.ok());
+    const auto daemonHandle =
+        helper::ActiveConnectionFromJson(active.result->value(QStringLiteral("active")));
+    ASSERT_TRUE(daemonHandle);
+
+    HelperClient other(m_daemon.socketPath());
+    const QJsonObject theirs{{QStringLiteral("handle"), helper::U64Value(daemonHandle->handle)}};
+    const CallResult status = other.call(QStringLiteral("link.status"), theirs);
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(helper::LinkStatusFromJson(*status.result)->state, dialstate::Disconnected);
+    EXPECT_EQ(helper::LinkStatusFromJson(*status.result)->error, 0);
+    const CallResult addresses = other.call(QStringLiteral("link.addresses"), theirs);
+    ASSERT_TRUE(addresses.ok());
+    EXPECT_TRUE(addresses.result->value(QStringLiteral("addresses")).isNull());
+    QJsonObject hangUp = theirs;
+    hangUp.insert(QStringLiteral("waitMs"), 1000);
+    const CallResult hungUp = other.call(QStringLiteral("link.hangUp"), hangUp);
+    ASSERT_TRUE(hungUp.ok());
+    EXPECT_EQ(hungUp.result->value(QStringLiteral("error")).toInt(), dialerror::InvalidHandle);
+    const CallResult otherActive = other.call(QStringLiteral("dial.firstActive"));
+    ASSERT_TRUE(otherActive.ok());
+    EXPECT_TRUE(otherActive.result->value(QStringLiteral("active")).isNull());
+
+    // Untouched for its owner.
+    EXPECT_EQ(mine.status(handle).state, dialstate::Connected);
+    EXPECT_EQ(mine.hangUp(handle, 5000), 0);
+}
+
+TEST_F(HelperDialTest, OneUsersEntriesAreInvisibleToAnother)
+{
+    HelperDialUp root(m_client);
+    const DialEntry rootEntry = SampleEntry(QStringLiteral("root's"));
+    ASSERT_EQ(root.writeEntry(rootEntry), 0);
+
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(::pipe2(toParent, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    const QString socket = m_daemon.socketPath();
+    int childResult = -1;
+    std::thread child([&] {
+        childResult = test::RunAsUnprivileged({HelperProcess::kTestGroup}, [&] {
+            HelperDialUp nobody(std::make_shared<HelperClient>(socket));
+            if (nobody.entryExists(rootEntry.name) || nobody.readEntry(rootEntry.name))
+                return 1;
+            if (nobody.deleteEntry(rootEntry.name) != dialerror::CannotFindEntry)
+                return 2;
+            quintptr handle = 0;
+            if (nobody.dial(rootEntry.name, nullptr, handle) != dialerror::CannotFindEntry)
+                return 3;
+            if (nobody.writeEntry(SampleEntry(QStringLiteral("nobody's"))) != 0)
+                return 4;
+            char byte = 1;
+            if (::write(toParent[1], &byte, 1) != 1 || ::read(toChild[0], &byte, 1) != 1)
+                return 5;
+            return 0;
+        });
+    });
+    char byte = 0;
+    pollfd ready{toParent[0], POLLIN, 0};
+    const bool written = ::poll(&ready, 1, 20000) == 1 && ::read(toParent[0], &byte, 1) == 1;
+    EXPECT_TRUE(written);
+    if (written) {
+        EXPECT_FALSE(root.entryExists(QStringLiteral("nobody's")));
+        EXPECT_TRUE(QFile::exists(PppFiles(UserFolder(m_daemon, kNobody))
+                                      .optionsFile(QStringLiteral("nobody's"))));
+        EXPECT_FALSE(QFile::exists(PppFiles(UserFolder(m_daemon, ::getuid()))
+                                       .optionsFile(QStringLiteral("nobody's"))));
+    }
+    [[maybe_unused]] const ssize_t released = ::write(toChild[1], &byte, 1);
+    child.join();
+    EXPECT_EQ(childResult, 0);
+    for (const int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
+    // The other user's calls left this one's entry alone; theirs went with their connection.
+    EXPECT_TRUE(root.entryExists(rootEntry.name));
+    EXPECT_TRUE(test::eventually([&] { return FilesUnder(UserFolder(m_daemon, kNobody)).isEmpty(); }));
+}
+
+TEST_F(HelperDialTest, AnUnprivilegedMemberDialsThroughTheDaemon)
+{
+    const QString socket = m_daemon.socketPath();
+    const int member = test::RunAsUnprivileged({HelperProcess::kTestGroup}, [&] {
+        HelperDialUp dialup(std::make_shared<HelperClient>(socket));
+        if (dialup.readiness() != 0)
+            return 1;
+        test::ProgressRecorder progress;
+        quintptr handle = 0;
+        if (!dialUp(dialup, progress, handle))
+            return 2;
+        const auto addresses = dialup.addresses(handle);
+        if (!addresses || addresses->clientAddress != QStringLiteral("10.64.0.2"))
+            return 3;
+        const auto active = dialup.firstActive();
+        if (!active || active->handle != handle)
+            return 4;
+        if (dialup.hangUp(handle, 5000) != 0 || dialup.status(handle).state != dialstate::Disconnected)
+            return 5;
+        return 0;
+    });
+    EXPECT_EQ(member, 0);
+    // Without the group the daemon does not serve it: no dial-up facility for it.
+    const int stranger = test::RunAsUnprivileged({}, [&] {
+        HelperDialUp dialup(std::make_shared<HelperClient>(socket));
+        quintptr handle = 0;
+        return dialup.readiness() == dialerror::CannotLoad &&
+                       dialup.dial(SampleEntry().name, nullptr, handle) == dialerror::CannotLoad
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(stranger, 0);
+}
+
+TEST_F(HelperDialTest, AClientKilledMidConnectionLeavesNoPppdAndNoEntry)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const QString socket = m_daemon.socketPath();
+    const pid_t client = ::fork();
+    ASSERT_GE(client, 0);
+    if (client == 0) {
+        HelperDialUp dialup(std::make_shared<HelperClient>(socket));
+        test::ProgressRecorder progress;
+        quintptr handle = 0;
+        const char byte = dialUp(dialup, progress, handle) ? 1 : 0;
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char up = 0;
+    pollfd one{ready[0], POLLIN, 0};
+    EXPECT_TRUE(::poll(&one, 1, 20000) == 1 && ::read(ready[0], &up, 1) == 1 && up == 1);
+    ::close(ready[0]);
+    const std::vector<pid_t> pppd = ChildrenRunning(m_daemon.pid(), QStringLiteral(VOLTARI_STANDIN_PPPD));
+    EXPECT_EQ(pppd.size(), 1u);
+    const QString folder = UserFolder(m_daemon, ::getuid());
+    EXPECT_TRUE(QFile::exists(PppFiles(folder).optionsFile(SampleEntry().name)));
+
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, 0);
+    for (const pid_t pid : pppd)
+        EXPECT_TRUE(test::eventually([&] { return ProcessGone(pid); })) << "pppd " << pid;
+    EXPECT_TRUE(test::eventually([&] { return FilesUnder(folder).isEmpty(); }))
+        << FilesUnder(folder).join(u' ').toStdString();
+}
+
+TEST_F(HelperDialTest, ADaemonThatGoesAwayIsADropForTheClient)
+{
+    enum class End { Stopped, Killed };
+    for (const End end : {End::Stopped, End::Killed}) {
+        SCOPED_TRACE(end == End::Stopped ? "stopped" : "killed");
+        if (!m_daemon.isRunning()) {
+            HelperProcess::Options start;
+            PppDialOptions options;
+            options.programs.pppd = QStringLiteral(VOLTARI_STANDIN_PPPD);
+            start.environment = StandInEnvironment(options);
+            ASSERT_TRUE(m_daemon.start(start));
+        }
+        HelperDialUp dialup(m_client);
+        test::ProgressRecorder progress;
+        quintptr handle = 0;
+        ASSERT_TRUE(dialUp(dialup, progress, handle));
+        const std::vector<pid_t> pppd =
+            ChildrenRunning(m_daemon.pid(), QStringLiteral(VOLTARI_STANDIN_PPPD));
+        if (end == End::Stopped)
+            m_daemon.stop();
+        else
+            m_daemon.kill();
+
+        ASSERT_TRUE(progress.waitFor(dialerror::Disconnected));
+        EXPECT_EQ(progress.textOf(dialerror::Disconnected), DialErrorText(dialerror::Disconnected));
+        const LinkStatus status = dialup.status(handle);
+        EXPECT_EQ(status.state, dialstate::Disconnected);
+        EXPECT_EQ(status.error, dialerror::Disconnected);
+        EXPECT_EQ(dialup.readiness(), dialerror::CannotLoad);
+        EXPECT_FALSE(dialup.firstActive());
+        EXPECT_EQ(dialup.hangUp(handle, 1000), 0);
+        const auto states = progress.states();
+        EXPECT_EQ(std::count(states.begin(), states.end(), quint16(dialerror::Disconnected)), 1);
+
+        for (const pid_t pid : pppd) {
+            // A stopping daemon hangs up; a killed one leaves its pppd, which the test ends.
+            if (end == End::Killed)
+                ::kill(pid, SIGTERM);
+            EXPECT_TRUE(test::eventually([&] { return ProcessGone(pid); })) << "pppd " << pid;
+        }
+    }
+}
+
+TEST(HelperDialAlone, NoDaemonIsAMissingDialUpFacility)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    HelperDialUp dialup(std::make_shared<HelperClient>(dir.filePath(QStringLiteral("none.sock"))));
+    EXPECT_EQ(dialup.readiness(), dialerror::CannotLoad);
+    EXPECT_EQ(dialup.writeEntry(SampleEntry()), dialerror::CannotLoad);
+    EXPECT_FALSE(dialup.entryExists(SampleEntry().name));
+    quintptr handle = 0;
+    EXPECT_EQ(dialup.dial(SampleEntry().name, nullptr, handle), dialerror::CannotLoad);
+    EXPECT_EQ(dialup.status(7).state, dialstate::Disconnected);
+    EXPECT_EQ(dialup.hangUp(7, 100), dialerror::InvalidHandle);
+}
+
+} // namespace
+} // namespace voltari
