@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <csignal>
 #include <poll.h>
 #include <sys/wait.h>
@@ -360,36 +362,46 @@ TEST_F(HelperDialTest, AnUnprivilegedMemberDialsThroughTheDaemon)
 
 TEST_F(HelperDialTest, AClientKilledMidConnectionLeavesNoPppdAndNoEntry)
 {
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const QString socket = m_daemon.socketPath();
-    const pid_t client = ::fork();
-    ASSERT_GE(client, 0);
-    if (client == 0) {
-        HelperDialUp dialup(std::make_shared<HelperClient>(socket));
-        test::ProgressRecorder progress;
-        quintptr handle = 0;
-        const char byte = dialUp(dialup, progress, handle) ? 1 : 0;
-        [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char up = 0;
-    pollfd one{ready[0], POLLIN, 0};
-    EXPECT_TRUE(::poll(&one, 1, 20000) == 1 && ::read(ready[0], &up, 1) == 1 && up == 1);
-    ::close(ready[0]);
-    const std::vector<pid_t> pppd = ChildrenRunning(m_daemon.pid(), QStringLiteral(VOLTARI_STANDIN_PPPD));
-    EXPECT_EQ(pppd.size(), 1u);
-    const QString folder = UserFolder(m_daemon, ::getuid());
-    EXPECT_TRUE(QFile::exists(PppFiles(folder).optionsFile(SampleEntry().name)));
+    // Its own connection's clean-up, and the one when the last client has gone.
+    for (const bool otherClient : {true, false}) {
+        SCOPED_TRACE(otherClient ? "another client stays" : "the last client");
+        std::optional<HelperClient> other;
+        if (otherClient) {
+            other.emplace(m_daemon.socketPath());
+            ASSERT_TRUE(other->open());
+        }
+        int ready[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        const QString socket = m_daemon.socketPath();
+        const pid_t client = ::fork();
+        ASSERT_GE(client, 0);
+        if (client == 0) {
+            HelperDialUp dialup(std::make_shared<HelperClient>(socket));
+            test::ProgressRecorder progress;
+            quintptr handle = 0;
+            const char byte = dialUp(dialup, progress, handle) ? 1 : 0;
+            [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char up = 0;
+        pollfd one{ready[0], POLLIN, 0};
+        EXPECT_TRUE(::poll(&one, 1, 20000) == 1 && ::read(ready[0], &up, 1) == 1 && up == 1);
+        ::close(ready[0]);
+        const std::vector<pid_t> pppd =
+            ChildrenRunning(m_daemon.pid(), QStringLiteral(VOLTARI_STANDIN_PPPD));
+        EXPECT_EQ(pppd.size(), 1u);
+        const QString folder = UserFolder(m_daemon, ::getuid());
+        EXPECT_TRUE(QFile::exists(PppFiles(folder).optionsFile(SampleEntry().name)));
 
-    ::kill(client, SIGKILL);
-    ::waitpid(client, nullptr, 0);
-    for (const pid_t pid : pppd)
-        EXPECT_TRUE(test::eventually([&] { return ProcessGone(pid); })) << "pppd " << pid;
-    EXPECT_TRUE(test::eventually([&] { return FilesUnder(folder).isEmpty(); }))
-        << FilesUnder(folder).join(u' ').toStdString();
+        ::kill(client, SIGKILL);
+        ::waitpid(client, nullptr, 0);
+        for (const pid_t pid : pppd)
+            EXPECT_TRUE(test::eventually([&] { return ProcessGone(pid); })) << "pppd " << pid;
+        EXPECT_TRUE(test::eventually([&] { return FilesUnder(folder).isEmpty(); }))
+            << FilesUnder(folder).join(u' ').toStdString();
+    }
 }
 
 TEST_F(HelperDialTest, ADaemonThatGoesAwayIsADropForTheClient)
