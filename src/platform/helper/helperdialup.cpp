@@ -153,36 +153,33 @@ LinkStatus HelperDialUp::status(quintptr handle)
     return {dialstate::Disconnected, dialerror::Disconnected};
 }
 
-std::optional<LinkAddresses> HelperDialUp::addresses(quintptr handle)
+std::optional<QJsonObject> HelperDialUp::askLink(quintptr handle, const QString &op)
 {
     const auto found = m_links->find(handle, m_client->generation());
     if (found.kind != helper::ProxyDialLinks::Found::Live)
         return std::nullopt;
-    const CallResult result = m_client->call(QStringLiteral("link.addresses"),
-                                             {{kHandle, helper::U64Value(found.daemonHandle)}});
-    if (!result.ok())
+    return m_client->call(op, {{kHandle, helper::U64Value(found.daemonHandle)}}).result;
+}
+
+std::optional<LinkAddresses> HelperDialUp::addresses(quintptr handle)
+{
+    const auto result = askLink(handle, QStringLiteral("link.addresses"));
+    if (!result)
         return std::nullopt;
-    return helper::LinkAddressesFromJson(result.result->value(QStringLiteral("addresses")));
+    return helper::LinkAddressesFromJson(result->value(QStringLiteral("addresses")));
 }
 
 std::optional<LinkCounters> HelperDialUp::counters(quintptr handle)
 {
-    const auto found = m_links->find(handle, m_client->generation());
-    if (found.kind != helper::ProxyDialLinks::Found::Live)
+    const auto result = askLink(handle, QStringLiteral("link.counters"));
+    if (!result)
         return std::nullopt;
-    const CallResult result = m_client->call(QStringLiteral("link.counters"),
-                                             {{kHandle, helper::U64Value(found.daemonHandle)}});
-    if (!result.ok())
-        return std::nullopt;
-    return helper::LinkCountersFromJson(result.result->value(QStringLiteral("counters")));
+    return helper::LinkCountersFromJson(result->value(QStringLiteral("counters")));
 }
 
 void HelperDialUp::resetCounters(quintptr handle)
 {
-    const auto found = m_links->find(handle, m_client->generation());
-    if (found.kind == helper::ProxyDialLinks::Found::Live)
-        m_client->call(QStringLiteral("link.resetCounters"),
-                       {{kHandle, helper::U64Value(found.daemonHandle)}});
+    askLink(handle, QStringLiteral("link.resetCounters"));
 }
 
 int HelperDialUp::hangUp(quintptr handle, int waitMs)

@@ -8,6 +8,8 @@
 
 #include "platform/dialupservice.h"
 
+#include <QJsonObject>
+
 #include <memory>
 #include <mutex>
 #include <set>
@@ -48,6 +50,9 @@ public:
     static constexpr int kAnswerMarginMs = 5000;
 
 private:
+    // The answer of a request on a live link; nothing for a link unknown, dropped or refused.
+    std::optional<QJsonObject> askLink(quintptr handle, const QString &op);
+
     std::shared_ptr<helper::HelperClient> m_client;
     std::shared_ptr<helper::ProxyDialLinks> m_links;
     int m_sinkToken = 0;

@@ -14,6 +14,12 @@ bool isError(quint16 state)
 
 } // namespace
 
+std::shared_ptr<ProxyDialLinks::Link> ProxyDialLinks::at(quintptr handle) const
+{
+    const auto it = m_links.find(handle);
+    return it == m_links.end() ? nullptr : it->second;
+}
+
 void ProxyDialLinks::dialStarting()
 {
     std::lock_guard lock(m_mutex);
@@ -54,10 +60,9 @@ void ProxyDialLinks::release(quintptr handle)
     std::shared_ptr<Link> link;
     {
         std::lock_guard lock(m_mutex);
-        const auto it = m_links.find(handle);
-        if (it == m_links.end())
+        link = at(handle);
+        if (!link)
             return;
-        link = it->second;
         link->held = false;
     }
     deliver(link);
@@ -102,14 +107,14 @@ void ProxyDialLinks::drop(Link &link)
     }
 }
 
-void ProxyDialLinks::connectionEnded(quint64 generation, bool connected)
+void ProxyDialLinks::dropWhere(const std::function<bool(const Link &)> &ended)
 {
     std::vector<std::shared_ptr<Link>> dropped;
     {
         std::lock_guard lock(m_mutex);
         m_early.clear();
         for (const auto &[handle, link] : m_links) {
-            if (!connected || link->generation != generation) {
+            if (ended(*link)) {
                 drop(*link);
                 dropped.push_back(link);
             }
@@ -119,20 +124,14 @@ void ProxyDialLinks::connectionEnded(quint64 generation, bool connected)
         deliver(link);
 }
 
+void ProxyDialLinks::connectionEnded(quint64 generation, bool connected)
+{
+    dropWhere([&](const Link &link) { return !connected || link.generation != generation; });
+}
+
 void ProxyDialLinks::dropGeneration(quint64 generation)
 {
-    std::vector<std::shared_ptr<Link>> dropped;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto &[handle, link] : m_links) {
-            if (link->generation == generation) {
-                drop(*link);
-                dropped.push_back(link);
-            }
-        }
-    }
-    for (const auto &link : dropped)
-        deliver(link);
+    dropWhere([&](const Link &link) { return link.generation == generation; });
 }
 
 ProxyDialLinks::Found ProxyDialLinks::find(quintptr handle, quint64 generation)
@@ -140,10 +139,9 @@ ProxyDialLinks::Found ProxyDialLinks::find(quintptr handle, quint64 generation)
     std::shared_ptr<Link> link;
     {
         std::lock_guard lock(m_mutex);
-        const auto it = m_links.find(handle);
-        if (it == m_links.end())
+        link = at(handle);
+        if (!link)
             return {};
-        link = it->second;
         if (!link->dropped && link->generation == generation)
             return {Found::Live, link->daemonHandle};
         drop(*link);
@@ -155,9 +153,8 @@ ProxyDialLinks::Found ProxyDialLinks::find(quintptr handle, quint64 generation)
 void ProxyDialLinks::noteEnded(quintptr handle)
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_links.find(handle);
-    if (it != m_links.end())
-        it->second->ended = true;
+    if (const auto link = at(handle))
+        link->ended = true;
 }
 
 std::optional<quintptr> ProxyDialLinks::handleFor(quint64 generation, quint64 daemonHandle)
@@ -184,11 +181,10 @@ void ProxyDialLinks::remove(quintptr handle)
     std::shared_ptr<Link> link;
     {
         std::lock_guard lock(m_mutex);
-        const auto it = m_links.find(handle);
-        if (it == m_links.end())
+        link = at(handle);
+        if (!link)
             return;
-        link = it->second;
-        m_links.erase(it);
+        m_links.erase(handle);
         link->muted = true;
         link->queue.clear();
         if (link->delivering == std::this_thread::get_id())

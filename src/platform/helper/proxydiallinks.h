@@ -10,6 +10,7 @@
 #include "platform/helper/dialcodec.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,8 +75,12 @@ private:
         std::mutex deliverMutex; // held while reports are delivered
     };
 
-    // With m_mutex held: ends the link as a drop, queuing its report when due.
+    // These run with m_mutex held.
+    std::shared_ptr<Link> at(quintptr handle) const;
+    // Ends the link as a drop, queuing its report when due.
     static void drop(Link &link);
+    // Drops the links that ended and delivers their reports (takes m_mutex).
+    void dropWhere(const std::function<bool(const Link &)> &ended);
     void deliver(const std::shared_ptr<Link> &link);
 
     std::mutex m_mutex;
