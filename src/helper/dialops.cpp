@@ -46,12 +46,18 @@ DialOps::~DialOps()
 
 QStringList DialOps::ops() const
 {
-    return {QStringLiteral("entry.write"),       QStringLiteral("entry.read"),
-            QStringLiteral("entry.exists"),      QStringLiteral("entry.delete"),
-            QStringLiteral("dial"),              QStringLiteral("link.status"),
-            QStringLiteral("link.addresses"),    QStringLiteral("link.counters"),
-            QStringLiteral("link.resetCounters"), QStringLiteral("link.hangUp"),
-            QStringLiteral("dial.firstActive"),  QStringLiteral("dial.readiness")};
+    return {QStringLiteral("entry.write"),
+            QStringLiteral("entry.read"),
+            QStringLiteral("entry.exists"),
+            QStringLiteral("entry.delete"),
+            QStringLiteral("dial"),
+            QStringLiteral("link.status"),
+            QStringLiteral("link.addresses"),
+            QStringLiteral("link.counters"),
+            QStringLiteral("link.resetCounters"),
+            QStringLiteral("link.hangUp"),
+            QStringLiteral("dial.firstActive"),
+            QStringLiteral("dial.readiness")};
 }
 
 DialOps::User &DialOps::userOf(const Peer &peer)
@@ -161,14 +167,14 @@ OpReply DialOps::linkOp(const Peer &peer, User &user, const QString &op, const Q
         return OpReply::done(LinkStatusToJson(status));
     }
     if (op == QLatin1String("link.addresses")) {
-        return OpReply::done({{QStringLiteral("addresses"),
-                               LinkAddressesToJson(known ? user.dialup->addresses(dialHandle)
-                                                         : std::nullopt)}});
+        return OpReply::done(
+            {{QStringLiteral("addresses"),
+              LinkAddressesToJson(known ? user.dialup->addresses(dialHandle) : std::nullopt)}});
     }
     if (op == QLatin1String("link.counters")) {
-        return OpReply::done({{QStringLiteral("counters"),
-                               LinkCountersToJson(known ? user.dialup->counters(dialHandle)
-                                                        : std::nullopt)}});
+        return OpReply::done(
+            {{QStringLiteral("counters"),
+              LinkCountersToJson(known ? user.dialup->counters(dialHandle) : std::nullopt)}});
     }
     if (op == QLatin1String("link.resetCounters")) {
         if (known)

@@ -152,7 +152,8 @@ TEST(DialCodecTest, LinkValuesRoundTrip)
     ASSERT_TRUE(statusBack);
     EXPECT_EQ(statusBack->state, dialstate::Disconnected);
     EXPECT_EQ(statusBack->error, dialerror::Disconnected);
-    EXPECT_FALSE(LinkStatusFromJson({{QStringLiteral("state"), 70000}, {QStringLiteral("error"), 0}}));
+    EXPECT_FALSE(
+        LinkStatusFromJson({{QStringLiteral("state"), 70000}, {QStringLiteral("error"), 0}}));
 
     // Counters beyond 2^53 travel as text and come back exact.
     const LinkCounters counters{(quint64(1) << 60) + 1, 3000};
@@ -167,8 +168,9 @@ TEST(DialCodecTest, LinkValuesRoundTrip)
     ASSERT_TRUE(addresses);
     EXPECT_EQ(addresses->serverAddress, QStringLiteral("10.0.0.1"));
 
-    const auto progress = DialProgressFromJson(Event(
-        QLatin1String(kDialProgressEvent), DialProgressFields(9, dialstate::Connected, QStringLiteral("up"))));
+    const auto progress = DialProgressFromJson(
+        Event(QLatin1String(kDialProgressEvent),
+              DialProgressFields(9, dialstate::Connected, QStringLiteral("up"))));
     ASSERT_TRUE(progress);
     EXPECT_EQ(progress->handle, 9u);
     EXPECT_EQ(progress->state, dialstate::Connected);

@@ -71,8 +71,8 @@ public:
         if (!daemon->process.start(start, &error))
             ADD_FAILURE() << "voltari-helper: " << error.toStdString();
         daemon->client = std::make_shared<HelperClient>(daemon->process.socketPath());
-        return {std::make_shared<HelperDialUp>(daemon->client), UserFolder(daemon->process, ::getuid()),
-                daemon};
+        return {std::make_shared<HelperDialUp>(daemon->client),
+                UserFolder(daemon->process, ::getuid()), daemon};
     }
 };
 
@@ -122,8 +122,8 @@ QStringList FilesUnder(const QString &folder)
 
 DialEntry SampleEntry(const QString &name = QStringLiteral("0612 1:2:3 99"))
 {
-    DialEntry entry = BuildDialEntry(DialProtocol::Pptp, true, 2, name,
-                                     QStringLiteral("203.0.113.7"));
+    DialEntry entry =
+        BuildDialEntry(DialProtocol::Pptp, true, 2, name, QStringLiteral("203.0.113.7"));
     entry.userName = QStringLiteral("bob");
     entry.password = QStringLiteral("secret");
     return entry;
@@ -182,18 +182,22 @@ TEST_F(HelperDialTest, HostileRequestsAreRefusedAndChangeNothing)
         const char *refusal;
     };
     const Case cases[] = {
-        {"climbing name", "entry.write", entryWith([](DialEntry &e) { e.name = QStringLiteral("../x"); }),
+        {"climbing name", "entry.write",
+         entryWith([](DialEntry &e) { e.name = QStringLiteral("../x"); }),
          helper::refusal::Invalid},
         {"control character", "entry.write",
-         entryWith([](DialEntry &e) { e.name = QStringLiteral("a\x01"); }), helper::refusal::Invalid},
+         entryWith([](DialEntry &e) { e.name = QStringLiteral("a\x01"); }),
+         helper::refusal::Invalid},
         {"empty name", "entry.write", entryWith([](DialEntry &e) { e.name.clear(); }),
          helper::refusal::Invalid},
         {"long name", "entry.write", entryWith([](DialEntry &e) { e.name = QString(300, u'n'); }),
          helper::refusal::Invalid},
         {"server as option", "entry.write",
-         entryWith([](DialEntry &e) { e.phoneNumber = QStringLiteral("-x"); }), helper::refusal::Invalid},
+         entryWith([](DialEntry &e) { e.phoneNumber = QStringLiteral("-x"); }),
+         helper::refusal::Invalid},
         {"server with space", "entry.write",
-         entryWith([](DialEntry &e) { e.phoneNumber = QStringLiteral("a b"); }), helper::refusal::Invalid},
+         entryWith([](DialEntry &e) { e.phoneNumber = QStringLiteral("a b"); }),
+         helper::refusal::Invalid},
         {"server with command", "entry.write",
          entryWith([](DialEntry &e) { e.phoneNumber = QStringLiteral("1.2.3.4;reboot"); }),
          helper::refusal::Invalid},
@@ -203,20 +207,35 @@ TEST_F(HelperDialTest, HostileRequestsAreRefusedAndChangeNothing)
          helper::refusal::Malformed},
         {"flag as text", "entry.write", withField("allowPap", QStringLiteral("yes")),
          helper::refusal::Malformed},
-        {"read climbing", "entry.read", {{QStringLiteral("name"), QStringLiteral("../x")}},
+        {"read climbing",
+         "entry.read",
+         {{QStringLiteral("name"), QStringLiteral("../x")}},
          helper::refusal::Invalid},
         {"read a number", "entry.read", {{QStringLiteral("name"), 5}}, helper::refusal::Malformed},
-        {"delete with slash", "entry.delete", {{QStringLiteral("name"), QStringLiteral("/etc/passwd")}},
+        {"delete with slash",
+         "entry.delete",
+         {{QStringLiteral("name"), QStringLiteral("/etc/passwd")}},
          helper::refusal::Invalid},
         {"dial no name", "dial", {}, helper::refusal::Malformed},
-        {"dial with slash", "dial", {{QStringLiteral("name"), QStringLiteral("a/b")}},
+        {"dial with slash",
+         "dial",
+         {{QStringLiteral("name"), QStringLiteral("a/b")}},
          helper::refusal::Invalid},
-        {"handle as text", "link.status", {{QStringLiteral("handle"), QStringLiteral("x")}},
+        {"handle as text",
+         "link.status",
+         {{QStringLiteral("handle"), QStringLiteral("x")}},
          helper::refusal::Malformed},
-        {"negative handle", "link.counters", {{QStringLiteral("handle"), -1}}, helper::refusal::Malformed},
-        {"hang up without wait", "link.hangUp", {{QStringLiteral("handle"), 1}},
+        {"negative handle",
+         "link.counters",
+         {{QStringLiteral("handle"), -1}},
          helper::refusal::Malformed},
-        {"fractional wait", "link.hangUp", {{QStringLiteral("handle"), 1}, {QStringLiteral("waitMs"), 1.5}},
+        {"hang up without wait",
+         "link.hangUp",
+         {{QStringLiteral("handle"), 1}},
+         helper::refusal::Malformed},
+        {"fractional wait",
+         "link.hangUp",
+         {{QStringLiteral("handle"), 1}, {QStringLiteral("waitMs"), 1.5}},
          helper::refusal::Malformed},
     };
     for (const Case &c : cases) {
@@ -227,8 +246,8 @@ TEST_F(HelperDialTest, HostileRequestsAreRefusedAndChangeNothing)
     }
     // Nothing was written anywhere: the user's folder is empty, nothing beside it.
     EXPECT_EQ(FilesUnder(m_daemon.runtimeDir()), QStringList({UserFolder(m_daemon, ::getuid())}));
-    const CallResult exists =
-        m_client->call(QStringLiteral("entry.exists"), {{QStringLiteral("name"), SampleEntry().name}});
+    const CallResult exists = m_client->call(QStringLiteral("entry.exists"),
+                                             {{QStringLiteral("name"), SampleEntry().name}});
     ASSERT_TRUE(exists.ok());
     EXPECT_FALSE(exists.result->value(QStringLiteral("exists")).toBool());
 
@@ -311,10 +330,10 @@ TEST_F(HelperDialTest, OneUsersEntriesAreInvisibleToAnother)
     EXPECT_TRUE(written);
     if (written) {
         EXPECT_FALSE(root.entryExists(QStringLiteral("nobody's")));
-        EXPECT_TRUE(QFile::exists(PppFiles(UserFolder(m_daemon, kNobody))
-                                      .optionsFile(QStringLiteral("nobody's"))));
-        EXPECT_FALSE(QFile::exists(PppFiles(UserFolder(m_daemon, ::getuid()))
-                                       .optionsFile(QStringLiteral("nobody's"))));
+        EXPECT_TRUE(QFile::exists(
+            PppFiles(UserFolder(m_daemon, kNobody)).optionsFile(QStringLiteral("nobody's"))));
+        EXPECT_FALSE(QFile::exists(
+            PppFiles(UserFolder(m_daemon, ::getuid())).optionsFile(QStringLiteral("nobody's"))));
     }
     [[maybe_unused]] const ssize_t released = ::write(toChild[1], &byte, 1);
     child.join();
@@ -323,7 +342,8 @@ TEST_F(HelperDialTest, OneUsersEntriesAreInvisibleToAnother)
         ::close(fd);
     // The other user's calls left this one's entry alone; theirs went with their connection.
     EXPECT_TRUE(root.entryExists(rootEntry.name));
-    EXPECT_TRUE(test::eventually([&] { return FilesUnder(UserFolder(m_daemon, kNobody)).isEmpty(); }));
+    EXPECT_TRUE(
+        test::eventually([&] { return FilesUnder(UserFolder(m_daemon, kNobody)).isEmpty(); }));
 }
 
 TEST_F(HelperDialTest, AnUnprivilegedMemberDialsThroughTheDaemon)
@@ -343,7 +363,8 @@ TEST_F(HelperDialTest, AnUnprivilegedMemberDialsThroughTheDaemon)
         const auto active = dialup.firstActive();
         if (!active || active->handle != handle)
             return 4;
-        if (dialup.hangUp(handle, 5000) != 0 || dialup.status(handle).state != dialstate::Disconnected)
+        if (dialup.hangUp(handle, 5000) != 0 ||
+            dialup.status(handle).state != dialstate::Disconnected)
             return 5;
         return 0;
     });

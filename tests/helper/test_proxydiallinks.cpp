@@ -89,7 +89,8 @@ TEST(ProxyDialLinksTest, ARemovedLinkHearsNothingMore)
     for (const quint16 state : {dialstate::OpenPort, dialstate::Authenticate, dialstate::Connected})
         links.onProgress(1, report(1, state));
     links.connectionEnded(1, false);
-    EXPECT_EQ(progress.states(), std::vector<quint16>({dialstate::OpenPort, dialstate::Authenticate}));
+    EXPECT_EQ(progress.states(),
+              std::vector<quint16>({dialstate::OpenPort, dialstate::Authenticate}));
     EXPECT_EQ(links.find(handle, 1).kind, ProxyDialLinks::Found::Unknown);
 }
 

@@ -70,8 +70,7 @@ LinkStatus PppDialTest::waitEnded(DialUpService &dialup, quintptr handle)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     LinkStatus status = dialup.status(handle);
-    while (status.state != dialstate::Disconnected &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (status.state != dialstate::Disconnected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         status = dialup.status(handle);
     }

@@ -47,7 +47,8 @@ public:
     // Whether every test needs a network namespace of its own (a daemon runs there).
     virtual bool needsSandbox() const = 0;
     // A dialler with these options; the environment (the stand-in's settings) is read now.
-    virtual DialUpUnderTest make(const PppDialOptions &options, const QTemporaryDir &scratch) const = 0;
+    virtual DialUpUnderTest make(const PppDialOptions &options,
+                                 const QTemporaryDir &scratch) const = 0;
 };
 
 std::string BackendName(const ::testing::TestParamInfo<const PppDialBackend *> &info);

@@ -74,8 +74,8 @@ int HelperDialUp::writeEntry(const DialEntry &entry)
     const CallResult result = m_client->call(
         QStringLiteral("entry.write"),
         {{QStringLiteral("entry"), helper::DialEntryToJson(entry, helper::WithPassword::Yes)}});
-    const int error =
-        errorOf(result, orDefault(helper::CheckDialEntry(entry).error, dialerror::PortNotAvailable));
+    const int error = errorOf(
+        result, orDefault(helper::CheckDialEntry(entry).error, dialerror::PortNotAvailable));
     if (error == 0) {
         std::lock_guard lock(m_writtenMutex);
         m_written.insert(entry.name);
@@ -134,8 +134,8 @@ LinkStatus HelperDialUp::status(quintptr handle)
     if (found.kind == helper::ProxyDialLinks::Found::Unknown)
         return {dialstate::Disconnected, 0};
     if (found.kind == helper::ProxyDialLinks::Found::Live) {
-        const CallResult result =
-            m_client->call(QStringLiteral("link.status"), {{kHandle, helper::U64Value(found.daemonHandle)}});
+        const CallResult result = m_client->call(QStringLiteral("link.status"),
+                                                 {{kHandle, helper::U64Value(found.daemonHandle)}});
         if (result.ok()) {
             const auto status = helper::LinkStatusFromJson(*result.result);
             if (status) {

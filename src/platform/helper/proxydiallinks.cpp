@@ -74,8 +74,7 @@ void ProxyDialLinks::onProgress(quint64 generation, const DialProgress &progress
     {
         std::lock_guard lock(m_mutex);
         for (const auto &[handle, candidate] : m_links) {
-            if (candidate->generation == generation &&
-                candidate->daemonHandle == progress.handle) {
+            if (candidate->generation == generation && candidate->daemonHandle == progress.handle) {
                 link = candidate;
                 break;
             }
