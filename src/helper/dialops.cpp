@@ -136,10 +136,12 @@ OpReply DialOps::dial(const Peer &peer, User &user, const QJsonObject &args)
     if (links.size() >= kMaxLinksPerConnection)
         return OpReply::invalid(QStringLiteral("too many links; hang some up first"));
     const quint64 handle = m_nextHandle++;
-    // Runs on the link's thread; the event goes to this connection only.
-    auto progress = [send = peer.sendEvent, handle](quint16 state, const QString &text) {
-        if (send)
-            send(Event(QLatin1String(kDialProgressEvent), DialProgressFields(handle, state, text)));
+    // Runs on the link's thread; the event goes to this connection only, from the main
+    // thread. The link is muted before the relay goes.
+    auto progress = [relay = &m_relay, send = peer.sendEvent, handle](quint16 state,
+                                                                      const QString &text) {
+        relay->post(send, Event(QLatin1String(kDialProgressEvent),
+                                DialProgressFields(handle, state, text)));
     };
     quintptr dialHandle = 0;
     const int error = user.dialup->dial(*name, std::move(progress), dialHandle);

@@ -2,8 +2,9 @@
 
 // The daemon's dialling operations: a pppd dialler per user (its entries and files in a
 // folder of that user's own), links that belong to the connection that dialled them, and
-// their progress sent to that connection as events.
+// their progress sent to that connection as events. Runs on the daemon's main thread.
 
+#include "helper/eventrelay.h"
 #include "helper/helperops.h"
 #include "platform/linux/pppdialup.h"
 
@@ -48,6 +49,7 @@ private:
     OpReply firstActive(const Peer &peer, User &user);
 
     const PppDialOptions m_base;
+    EventRelay m_relay; // outlives the diallers, whose links report through it
     std::map<uid_t, User> m_users;
     std::map<quint64, Links> m_links; // by connection
     quint64 m_nextHandle = 1;

@@ -2,7 +2,7 @@
 // requests the real client never sends, users kept apart, and what happens when the client
 // or the daemon goes away mid-connection. The daemon dials the stand-in pppd inside the
 // test's own network namespace.
-#include "dial/dialentry.h"
+#include "dialsample.h"
 #include "netcfg/netnssandbox.h"
 #include "platform/dialtesthelpers.h"
 #include "platform/dialtexts.h"
@@ -120,13 +120,42 @@ QStringList FilesUnder(const QString &folder)
     return files;
 }
 
-DialEntry SampleEntry(const QString &name = QStringLiteral("0612 1:2:3 99"))
+// The client program with its arguments, made before any fork.
+class ClientProgram {
+public:
+    explicit ClientProgram(const QStringList &args)
+    {
+        m_words.push_back(VOLTARI_DIAL_CLIENT);
+        for (const QString &arg : args)
+            m_words.push_back(arg.toStdString());
+        for (std::string &word : m_words)
+            m_argv.push_back(word.data());
+        m_argv.push_back(nullptr);
+    }
+    // In a forked child: stdin and stdout from in and out (-1: kept), then the program.
+    [[noreturn]] void exec(int in, int out) const
+    {
+        if (in >= 0)
+            ::dup2(in, STDIN_FILENO);
+        if (out >= 0)
+            ::dup2(out, STDOUT_FILENO);
+        ::execv(m_argv[0], m_argv.data());
+        ::_exit(127);
+    }
+
+private:
+    std::vector<std::string> m_words;
+    std::vector<char *> m_argv;
+};
+
+// Reads the byte the client writes when it has got so far; 0 when it did not.
+char ReadReport(int fd)
 {
-    DialEntry entry =
-        BuildDialEntry(DialProtocol::Pptp, true, 2, name, QStringLiteral("203.0.113.7"));
-    entry.userName = QStringLiteral("bob");
-    entry.password = QStringLiteral("secret");
-    return entry;
+    char byte = 0;
+    pollfd one{fd, POLLIN, 0};
+    if (::poll(&one, 1, 20000) != 1 || ::read(fd, &byte, 1) != 1)
+        return 0;
+    return byte;
 }
 
 QJsonObject EntryArgs(const DialEntry &entry)
@@ -150,14 +179,6 @@ protected:
         m_client = std::make_shared<HelperClient>(m_daemon.socketPath());
     }
 
-    // Dials the entry through a proxy of its own and waits for the link to be up.
-    static bool dialUp(HelperDialUp &dialup, test::ProgressRecorder &progress, quintptr &handle)
-    {
-        return dialup.writeEntry(SampleEntry()) == 0 &&
-               dialup.dial(SampleEntry().name, progress.sink(), handle) == 0 &&
-               progress.waitFor(dialstate::Connected);
-    }
-
     test::NetnsSandbox m_sandbox;
     HelperProcess m_daemon;
     std::shared_ptr<HelperClient> m_client;
@@ -166,12 +187,13 @@ protected:
 TEST_F(HelperDialTest, HostileRequestsAreRefusedAndChangeNothing)
 {
     const auto entryWith = [](void (*change)(DialEntry &)) {
-        DialEntry entry = SampleEntry();
+        DialEntry entry = test::SampleDialEntry();
         change(entry);
         return EntryArgs(entry);
     };
     const auto withField = [](const char *field, const QJsonValue &value) {
-        QJsonObject entry = helper::DialEntryToJson(SampleEntry(), helper::WithPassword::Yes);
+        QJsonObject entry =
+            helper::DialEntryToJson(test::SampleDialEntry(), helper::WithPassword::Yes);
         entry.insert(QLatin1String(field), value);
         return QJsonObject{{QStringLiteral("entry"), entry}};
     };
@@ -246,8 +268,8 @@ TEST_F(HelperDialTest, HostileRequestsAreRefusedAndChangeNothing)
     }
     // Nothing was written anywhere: the user's folder is empty, nothing beside it.
     EXPECT_EQ(FilesUnder(m_daemon.runtimeDir()), QStringList({UserFolder(m_daemon, ::getuid())}));
-    const CallResult exists = m_client->call(QStringLiteral("entry.exists"),
-                                             {{QStringLiteral("name"), SampleEntry().name}});
+    const CallResult exists = m_client->call(
+        QStringLiteral("entry.exists"), {{QStringLiteral("name"), test::SampleDialEntry().name}});
     ASSERT_TRUE(exists.ok());
     EXPECT_FALSE(exists.result->value(QStringLiteral("exists")).toBool());
 
@@ -264,7 +286,7 @@ TEST_F(HelperDialTest, AHandleOfAnotherConnectionIsUnknown)
     HelperDialUp mine(m_client);
     test::ProgressRecorder progress;
     quintptr handle = 0;
-    ASSERT_TRUE(dialUp(mine, progress, handle));
+    ASSERT_TRUE(test::DialSampleUp(mine, progress, handle));
     const auto active = m_client->call(QStringLiteral("dial.firstActive"));
     ASSERT_TRUE(active.ok());
     const auto daemonHandle =
@@ -297,92 +319,55 @@ TEST_F(HelperDialTest, AHandleOfAnotherConnectionIsUnknown)
 TEST_F(HelperDialTest, OneUsersEntriesAreInvisibleToAnother)
 {
     HelperDialUp root(m_client);
-    const DialEntry rootEntry = SampleEntry(QStringLiteral("root's"));
-    ASSERT_EQ(root.writeEntry(rootEntry), 0);
+    const QString rootName = QStringLiteral("root's");
+    const QString nobodyName = QStringLiteral("nobody's");
+    ASSERT_EQ(root.writeEntry(test::SampleDialEntry(rootName)), 0);
 
     int toParent[2];
     int toChild[2];
     ASSERT_EQ(::pipe2(toParent, O_CLOEXEC), 0);
     ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
-    const QString socket = m_daemon.socketPath();
+    const ClientProgram visitor(
+        {QStringLiteral("visit"), m_daemon.socketPath(), rootName, nobodyName});
     int childResult = -1;
     std::thread child([&] {
-        childResult = test::RunAsUnprivileged({HelperProcess::kTestGroup}, [&] {
-            HelperDialUp nobody(std::make_shared<HelperClient>(socket));
-            if (nobody.entryExists(rootEntry.name) || nobody.readEntry(rootEntry.name))
-                return 1;
-            if (nobody.deleteEntry(rootEntry.name) != dialerror::CannotFindEntry)
-                return 2;
-            quintptr handle = 0;
-            if (nobody.dial(rootEntry.name, nullptr, handle) != dialerror::CannotFindEntry)
-                return 3;
-            if (nobody.writeEntry(SampleEntry(QStringLiteral("nobody's"))) != 0)
-                return 4;
-            char byte = 1;
-            if (::write(toParent[1], &byte, 1) != 1 || ::read(toChild[0], &byte, 1) != 1)
-                return 5;
-            return 0;
-        });
+        childResult = test::RunAsUnprivileged(
+            {HelperProcess::kTestGroup}, [&]() -> int { visitor.exec(toChild[0], toParent[1]); });
     });
-    char byte = 0;
-    pollfd ready{toParent[0], POLLIN, 0};
-    const bool written = ::poll(&ready, 1, 20000) == 1 && ::read(toParent[0], &byte, 1) == 1;
+    const bool written = ReadReport(toParent[0]) == 1;
     EXPECT_TRUE(written);
     if (written) {
-        EXPECT_FALSE(root.entryExists(QStringLiteral("nobody's")));
-        EXPECT_TRUE(QFile::exists(
-            PppFiles(UserFolder(m_daemon, kNobody)).optionsFile(QStringLiteral("nobody's"))));
-        EXPECT_FALSE(QFile::exists(
-            PppFiles(UserFolder(m_daemon, ::getuid())).optionsFile(QStringLiteral("nobody's"))));
+        EXPECT_FALSE(root.entryExists(nobodyName));
+        EXPECT_TRUE(QFile::exists(PppFiles(UserFolder(m_daemon, kNobody)).optionsFile(nobodyName)));
+        EXPECT_FALSE(
+            QFile::exists(PppFiles(UserFolder(m_daemon, ::getuid())).optionsFile(nobodyName)));
     }
-    [[maybe_unused]] const ssize_t released = ::write(toChild[1], &byte, 1);
+    const char release = 1;
+    EXPECT_EQ(::write(toChild[1], &release, 1), 1);
     child.join();
     EXPECT_EQ(childResult, 0);
     for (const int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         ::close(fd);
     // The other user's calls left this one's entry alone; theirs went with their connection.
-    EXPECT_TRUE(root.entryExists(rootEntry.name));
+    EXPECT_TRUE(root.entryExists(rootName));
     EXPECT_TRUE(
         test::eventually([&] { return FilesUnder(UserFolder(m_daemon, kNobody)).isEmpty(); }));
 }
 
 TEST_F(HelperDialTest, AnUnprivilegedMemberDialsThroughTheDaemon)
 {
-    const QString socket = m_daemon.socketPath();
-    const int member = test::RunAsUnprivileged({HelperProcess::kTestGroup}, [&] {
-        HelperDialUp dialup(std::make_shared<HelperClient>(socket));
-        if (dialup.readiness() != 0)
-            return 1;
-        test::ProgressRecorder progress;
-        quintptr handle = 0;
-        if (!dialUp(dialup, progress, handle))
-            return 2;
-        const auto addresses = dialup.addresses(handle);
-        if (!addresses || addresses->clientAddress != QStringLiteral("10.64.0.2"))
-            return 3;
-        const auto active = dialup.firstActive();
-        if (!active || active->handle != handle)
-            return 4;
-        if (dialup.hangUp(handle, 5000) != 0 ||
-            dialup.status(handle).state != dialstate::Disconnected)
-            return 5;
-        return 0;
-    });
-    EXPECT_EQ(member, 0);
+    const ClientProgram dialler({QStringLiteral("dial"), m_daemon.socketPath()});
+    EXPECT_EQ(test::RunAsUnprivileged({HelperProcess::kTestGroup},
+                                      [&]() -> int { dialler.exec(-1, -1); }),
+              0);
     // Without the group the daemon does not serve it: no dial-up facility for it.
-    const int stranger = test::RunAsUnprivileged({}, [&] {
-        HelperDialUp dialup(std::make_shared<HelperClient>(socket));
-        quintptr handle = 0;
-        return dialup.readiness() == dialerror::CannotLoad &&
-                       dialup.dial(SampleEntry().name, nullptr, handle) == dialerror::CannotLoad
-                   ? 0
-                   : 1;
-    });
-    EXPECT_EQ(stranger, 0);
+    const ClientProgram stranger({QStringLiteral("refused"), m_daemon.socketPath()});
+    EXPECT_EQ(test::RunAsUnprivileged({}, [&]() -> int { stranger.exec(-1, -1); }), 0);
 }
 
 TEST_F(HelperDialTest, AClientKilledMidConnectionLeavesNoPppdAndNoEntry)
 {
+    const ClientProgram holder({QStringLiteral("hold"), m_daemon.socketPath()});
     // Its own connection's clean-up, and the one when the last client has gone.
     for (const bool otherClient : {true, false}) {
         SCOPED_TRACE(otherClient ? "another client stays" : "the last client");
@@ -393,28 +378,18 @@ TEST_F(HelperDialTest, AClientKilledMidConnectionLeavesNoPppdAndNoEntry)
         }
         int ready[2];
         ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-        const QString socket = m_daemon.socketPath();
         const pid_t client = ::fork();
         ASSERT_GE(client, 0);
-        if (client == 0) {
-            HelperDialUp dialup(std::make_shared<HelperClient>(socket));
-            test::ProgressRecorder progress;
-            quintptr handle = 0;
-            const char byte = dialUp(dialup, progress, handle) ? 1 : 0;
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
-            ::pause();
-            ::_exit(0);
-        }
+        if (client == 0)
+            holder.exec(-1, ready[1]);
         ::close(ready[1]);
-        char up = 0;
-        pollfd one{ready[0], POLLIN, 0};
-        EXPECT_TRUE(::poll(&one, 1, 20000) == 1 && ::read(ready[0], &up, 1) == 1 && up == 1);
+        EXPECT_EQ(ReadReport(ready[0]), 1);
         ::close(ready[0]);
         const std::vector<pid_t> pppd =
             ChildrenRunning(m_daemon.pid(), QStringLiteral(VOLTARI_STANDIN_PPPD));
         EXPECT_EQ(pppd.size(), 1u);
         const QString folder = UserFolder(m_daemon, ::getuid());
-        EXPECT_TRUE(QFile::exists(PppFiles(folder).optionsFile(SampleEntry().name)));
+        EXPECT_TRUE(QFile::exists(PppFiles(folder).optionsFile(test::SampleDialEntry().name)));
 
         ::kill(client, SIGKILL);
         ::waitpid(client, nullptr, 0);
@@ -440,7 +415,7 @@ TEST_F(HelperDialTest, ADaemonThatGoesAwayIsADropForTheClient)
         HelperDialUp dialup(m_client);
         test::ProgressRecorder progress;
         quintptr handle = 0;
-        ASSERT_TRUE(dialUp(dialup, progress, handle));
+        ASSERT_TRUE(test::DialSampleUp(dialup, progress, handle));
         const std::vector<pid_t> pppd =
             ChildrenRunning(m_daemon.pid(), QStringLiteral(VOLTARI_STANDIN_PPPD));
         if (end == End::Stopped)
@@ -474,10 +449,10 @@ TEST(HelperDialAlone, NoDaemonIsAMissingDialUpFacility)
     ASSERT_TRUE(dir.isValid());
     HelperDialUp dialup(std::make_shared<HelperClient>(dir.filePath(QStringLiteral("none.sock"))));
     EXPECT_EQ(dialup.readiness(), dialerror::CannotLoad);
-    EXPECT_EQ(dialup.writeEntry(SampleEntry()), dialerror::CannotLoad);
-    EXPECT_FALSE(dialup.entryExists(SampleEntry().name));
+    EXPECT_EQ(dialup.writeEntry(test::SampleDialEntry()), dialerror::CannotLoad);
+    EXPECT_FALSE(dialup.entryExists(test::SampleDialEntry().name));
     quintptr handle = 0;
-    EXPECT_EQ(dialup.dial(SampleEntry().name, nullptr, handle), dialerror::CannotLoad);
+    EXPECT_EQ(dialup.dial(test::SampleDialEntry().name, nullptr, handle), dialerror::CannotLoad);
     EXPECT_EQ(dialup.status(7).state, dialstate::Disconnected);
     EXPECT_EQ(dialup.hangUp(7, 100), dialerror::InvalidHandle);
 }
