@@ -24,6 +24,8 @@ packages=(
   libmnl-dev
   # dialling real servers: pppd, the PPTP helper and the userspace L2TP daemon
   ppp pptp-linux xl2tpd
+  # .deb packages and their checks: dependencies, unit, menu entry, AppStream metadata
+  dpkg-dev systemd desktop-file-utils appstream lintian
   # fuzz targets: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
 )

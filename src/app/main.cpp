@@ -50,6 +50,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Session().AppDir = ProgramFolder();
     QApplication::setApplicationName(QStringLiteral("voltari"));
+    // Ties the windows to the installed menu entry (its icon and name on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.voltari.Voltari"));
     QApplication::setApplicationDisplayName(
         DisplayText(LanguageUnset, u"", u"Voltari网络加速器 v2.5"));
     QApplication::setWindowIcon(AppIcon());

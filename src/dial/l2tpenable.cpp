@@ -17,13 +17,18 @@ const QStringList &NetworkServices()
     return services;
 }
 
+bool IsNetworkServiceHost(ProcessTable &processes, const ProcessEntry &process)
+{
+    if (process.name.toLower() != u"svchost.exe")
+        return false;
+    const std::optional<QString> line = processes.commandLine(process.id);
+    return line && line->contains(QStringLiteral("-k netsvc"), Qt::CaseSensitive);
+}
+
 std::optional<qint64> FindNetworkServiceHost(ProcessTable &processes)
 {
     for (const ProcessEntry &process : processes.snapshot()) {
-        if (process.name.toLower() != u"svchost.exe")
-            continue;
-        const std::optional<QString> line = processes.commandLine(process.id);
-        if (line && line->contains(QStringLiteral("-k netsvc"), Qt::CaseSensitive))
+        if (IsNetworkServiceHost(processes, process))
             return process.id;
     }
     return std::nullopt;

@@ -13,13 +13,16 @@ namespace voltari {
 
 class ProcessTable;
 class RegistryStore;
+struct ProcessEntry;
 class ServiceControl;
 
 // The services started again, in order.
 const QStringList &NetworkServices();
 
-// The first "svchost.exe" (any case) whose command line holds "-k netsvc" (exact case), in
-// the table's order.
+// A "svchost.exe" (any case) whose command line holds "-k netsvc" (exact case).
+bool IsNetworkServiceHost(ProcessTable &processes, const ProcessEntry &process);
+
+// The first network service host in the table's order.
 std::optional<qint64> FindNetworkServiceHost(ProcessTable &processes);
 
 // Writes the value (a registry failure throws RegistryError), then ends the service host

@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,6 +42,23 @@ std::vector<gid_t> peerGroups(int fd)
         groups.resize(size / sizeof(gid_t) + 1);
     }
     return {};
+}
+
+// What an administrator reads in the journal (the unit's stderr).
+void logLine(const QString &line)
+{
+    std::fprintf(stderr, "voltari-helper: %s\n", qPrintable(line));
+}
+
+bool isQuery(const QString &op)
+{
+    static const QStringList queries{
+        QStringLiteral("link.status"),      QStringLiteral("link.addresses"),
+        QStringLiteral("link.counters"),    QStringLiteral("dns.own"),
+        QStringLiteral("dns.inPlace"),      QStringLiteral("entry.read"),
+        QStringLiteral("entry.exists"),     QStringLiteral("dial.firstActive"),
+        QStringLiteral("dial.readiness")};
+    return queries.contains(op);
 }
 
 } // namespace
@@ -152,6 +170,9 @@ void HelperServer::acceptPending()
             ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0;
         const std::vector<gid_t> groups = known ? peerGroups(fd) : std::vector<gid_t>{};
         if (!known || !PeerAllowed(credentials.uid, credentials.gid, groups, m_options.group)) {
+            logLine(QStringLiteral("refused uid %1 pid %2 (not in the group)")
+                        .arg(credentials.uid)
+                        .arg(credentials.pid));
             const QByteArray refusal = EncodeFrame(RefusedReply(
                 0, QString::fromLatin1(refusal::Denied),
                 QStringLiteral("only root and members of the helper's group may use it")));
@@ -187,6 +208,10 @@ void HelperServer::acceptPending()
         raw->writable = new QSocketNotifier(qintptr(fd), QSocketNotifier::Write);
         raw->writable->setEnabled(false);
         connect(raw->writable, &QSocketNotifier::activated, this, [this, raw] { flush(raw); });
+        logLine(QStringLiteral("client %1: uid %2 pid %3")
+                    .arg(peerId)
+                    .arg(credentials.uid)
+                    .arg(credentials.pid));
         m_connections.push_back(std::move(connection));
     }
 }
@@ -255,6 +280,11 @@ void HelperServer::dispatch(Connection *connection, const QJsonObject &request)
         if (!ops->ops().contains(*op))
             continue;
         const OpReply reply = ops->handle(connection->peer, *op, request);
+        // The op only: arguments may hold a password. Queries the client polls stay quiet.
+        if (!reply.ok || !isQuery(*op))
+            logLine(QStringLiteral("client %1: %2%3")
+                    .arg(connection->peer.id)
+                    .arg(*op, reply.ok ? QString() : QStringLiteral(" refused: ") + reply.message));
         send(connection, reply.ok ? OkReply(*id, reply.result)
                                   : RefusedReply(*id, reply.code, reply.message));
         return;
@@ -319,6 +349,7 @@ void HelperServer::drop(Connection *connection)
     ::close(gone->fd);
     if (!gone->allowed)
         return;
+    logLine(QStringLiteral("client %1: gone").arg(gone->peer.id));
     for (HelperOps *ops : m_ops)
         ops->peerGone(gone->peer);
     if (peerCount() == 0) {

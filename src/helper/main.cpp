@@ -72,9 +72,10 @@ int main(int argc, char **argv)
     const QCommandLineOption groupOption(QStringLiteral("group"),
                                          QStringLiteral("Group (name or number) allowed to connect."),
                                          QStringLiteral("group"), QStringLiteral("voltari"));
+    // Not the folder itself: a client run as root keeps its machine hive there.
     const QCommandLineOption stateOption(QStringLiteral("state-dir"),
                                          QStringLiteral("Route journal and kept DNS setting."),
-                                         QStringLiteral("dir"), QStringLiteral("/var/lib/voltari"));
+                                         QStringLiteral("dir"), QStringLiteral("/var/lib/voltari/helper"));
     const QCommandLineOption runtimeOption(QStringLiteral("runtime-dir"),
                                            QStringLiteral("Dial entries and pppd's files."),
                                            QStringLiteral("dir"), QStringLiteral("/run/voltari"));

@@ -57,6 +57,11 @@ QString linesFor(std::span<const RouteSpec> routes)
 
 using RouteKey = std::tuple<quint32, quint32, quint32, quint32, quint32>;
 
+RouteKey keyOf(const RouteSpec &route)
+{
+    return {route.destination, route.mask, route.nextHop, route.metric, route.interfaceIndex};
+}
+
 } // namespace
 
 void RecordRoutes(RegistryStore &store, std::span<const RouteSpec> routes)
@@ -103,22 +108,51 @@ void ClearRouteJournal(RegistryStore &store)
     }
 }
 
+void ForgetRoutes(RegistryStore &store, std::span<const RouteSpec> routes)
+{
+    if (routes.empty())
+        return;
+    std::multiset<RouteKey> doomed;
+    for (const RouteSpec &route : routes)
+        doomed.insert(keyOf(route));
+    std::vector<RouteSpec> kept;
+    const std::vector<RouteSpec> journal = JournalRoutes(store);
+    for (const RouteSpec &route : journal) {
+        const auto it = doomed.find(keyOf(route));
+        if (it == doomed.end())
+            kept.push_back(route);
+        else
+            doomed.erase(it);
+    }
+    if (kept.size() != journal.size())
+        WriteRouteJournal(store, kept);
+}
+
+std::vector<bool> RoutesAmongRows(std::span<const RouteSpec> routes, std::span<const IpRoute> rows)
+{
+    // Each row as it is, and with any interface for routes that name none.
+    std::set<RouteKey> keys;
+    for (const IpRoute &row : rows) {
+        keys.insert({row.destination, row.mask, row.nextHop, row.metric, row.interfaceIndex});
+        keys.insert({row.destination, row.mask, row.nextHop, row.metric, 0});
+    }
+    std::vector<bool> among;
+    among.reserve(routes.size());
+    for (const RouteSpec &route : routes)
+        among.push_back(keys.count(keyOf(route)) > 0);
+    return among;
+}
+
 void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journal,
                          std::span<const IpRoute> stillThere)
 {
     if (journal.empty())
         return;
-    // Each row as it is, and with any interface for journal lines that name none.
-    std::set<RouteKey> rows;
-    for (const IpRoute &row : stillThere) {
-        rows.insert({row.destination, row.mask, row.nextHop, row.metric, row.interfaceIndex});
-        rows.insert({row.destination, row.mask, row.nextHop, row.metric, 0});
-    }
+    const std::vector<bool> among = RoutesAmongRows(journal, stillThere);
     std::vector<RouteSpec> kept;
-    for (const RouteSpec &route : journal) {
-        if (rows.count({route.destination, route.mask, route.nextHop, route.metric,
-                        route.interfaceIndex}) > 0)
-            kept.push_back(route);
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+        if (among[i])
+            kept.push_back(journal[i]);
     }
     if (kept.size() != journal.size())
         WriteRouteJournal(store, kept);
@@ -135,6 +169,30 @@ std::vector<IpRoute> RowsStillThere(std::span<const IpRoute> rows,
     return left;
 }
 
+RoutesRemoved RemoveRoutes(IpHelper &ip, std::span<const RouteSpec> routes)
+{
+    RoutesRemoved removed;
+    const IpTable<IpRoute> table = ip.routes();
+    if (!table.ok())
+        return removed;
+    removed.tableRead = true;
+    RouteSet recorded(RouteSet::Metric::Exact);
+    for (const RouteSpec &route : routes)
+        recorded.add(route);
+    std::vector<IpRoute> doomed;
+    for (const IpRoute &row : table.rows) {
+        if (recorded.contains(row))
+            doomed.push_back(row);
+    }
+    if (doomed.empty())
+        return removed;
+    const std::vector<RouteChange> results = ip.deleteRoutes(doomed);
+    for (const RouteChange &result : results)
+        removed.deleted += result.ok() ? 1 : 0;
+    removed.stillThere = RowsStillThere(doomed, results);
+    return removed;
+}
+
 int RecoverRouteJournal(IpHelper &ip, RegistryStore &store)
 {
     const std::vector<RouteSpec> journal = JournalRoutes(store);
@@ -142,24 +200,11 @@ int RecoverRouteJournal(IpHelper &ip, RegistryStore &store)
         ClearRouteJournal(store);
         return 0;
     }
-    const IpTable<IpRoute> table = ip.routes();
-    if (!table.ok())
+    const RoutesRemoved removed = RemoveRoutes(ip, journal);
+    if (!removed.tableRead)
         return -1;
-
-    RouteSet recorded(RouteSet::Metric::Exact);
-    for (const RouteSpec &route : journal)
-        recorded.add(route);
-    std::vector<IpRoute> leftBehind;
-    for (const IpRoute &row : table.rows) {
-        if (recorded.contains(row))
-            leftBehind.push_back(row);
-    }
-    const std::vector<RouteChange> results = ip.deleteRoutes(leftBehind);
-    int deleted = 0;
-    for (const RouteChange &result : results)
-        deleted += result.ok() ? 1 : 0;
-    KeepJournaledRoutes(store, journal, RowsStillThere(leftBehind, results));
-    return deleted;
+    KeepJournaledRoutes(store, journal, removed.stillThere);
+    return removed.deleted;
 }
 
 } // namespace voltari

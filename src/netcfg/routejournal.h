@@ -25,6 +25,14 @@ std::vector<RouteSpec> JournalRoutes(RegistryStore &store);
 // Empties the journal.
 void ClearRouteJournal(RegistryStore &store);
 
+// Takes one entry out of the journal for each route given (the same five fields); other
+// entries, also copies of the same route recorded by someone else, stay.
+void ForgetRoutes(RegistryStore &store, std::span<const RouteSpec> routes);
+
+// For each route, whether it is among the rows: the same destination, mask, next hop and
+// metric, and the same interface unless the route names none.
+std::vector<bool> RoutesAmongRows(std::span<const RouteSpec> routes, std::span<const IpRoute> rows);
+
 // After a deletion: of the journal as read before it, keeps only the routes that are among
 // the rows still there (their deletion failed); the others are gone.
 void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journal,
@@ -33,6 +41,15 @@ void KeepJournaledRoutes(RegistryStore &store, std::span<const RouteSpec> journa
 // The rows of a deletion whose deletion failed; a row already gone counts as deleted.
 std::vector<IpRoute> RowsStillThere(std::span<const IpRoute> rows,
                                     std::span<const RouteChange> results);
+
+// Deletes every row of the table that is one of the routes (the metric too, and the
+// interface where the route names one).
+struct RoutesRemoved {
+    bool tableRead = false;
+    int deleted = 0;
+    std::vector<IpRoute> stillThere; // rows whose deletion failed
+};
+RoutesRemoved RemoveRoutes(IpHelper &ip, std::span<const RouteSpec> routes);
 
 // At start-up: deletes every route of the table that is a journal entry (destination, mask,
 // next hop, metric, and the interface where recorded) and keeps in the journal only those

@@ -1,5 +1,7 @@
 #include "shell/appicon.h"
 
+#include "shell/appicondrawing.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,45 +9,40 @@
 
 namespace voltari {
 
-namespace {
-
-QPixmap drawIcon(int size)
+QImage AppIconImage(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    namespace d = appicondrawing;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
+    p.scale(size / d::kCanvas, size / d::kCanvas);
 
-    QLinearGradient background(0, 0, 64, 64);
-    background.setColorAt(0, QColor(11, 79, 124));
-    background.setColorAt(1, QColor(55, 180, 232));
+    QLinearGradient background(0, 0, d::kCanvas, d::kCanvas);
+    background.setColorAt(0, QColor(d::kGradientFrom.red, d::kGradientFrom.green,
+                                    d::kGradientFrom.blue));
+    background.setColorAt(1, QColor(d::kGradientTo.red, d::kGradientTo.green, d::kGradientTo.blue));
     p.setPen(Qt::NoPen);
     p.setBrush(background);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 14, 14);
+    p.drawRoundedRect(QRectF(d::kSquareInset, d::kSquareInset, d::kSquareSide, d::kSquareSide),
+                      d::kCornerRadius, d::kCornerRadius);
 
-    // A lightning bolt: the accelerator.
     QPainterPath bolt;
-    bolt.moveTo(36, 8);
-    bolt.lineTo(16, 36);
-    bolt.lineTo(30, 36);
-    bolt.lineTo(26, 56);
-    bolt.lineTo(48, 26);
-    bolt.lineTo(34, 26);
+    bolt.moveTo(d::kBolt.front().x, d::kBolt.front().y);
+    for (std::size_t i = 1; i < d::kBolt.size(); ++i)
+        bolt.lineTo(d::kBolt[i].x, d::kBolt[i].y);
     bolt.closeSubpath();
     p.setBrush(Qt::white);
     p.drawPath(bolt);
-    return pixmap;
+    return image;
 }
-
-} // namespace
 
 QIcon AppIcon()
 {
     // Made on each call: a static pixmap would outlive the application object.
     QIcon icon;
     for (int size : {16, 22, 32, 48, 64, 128})
-        icon.addPixmap(drawIcon(size));
+        icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
     return icon;
 }
 

@@ -8,8 +8,9 @@
 
 namespace voltari::test {
 
-// Each test runs in its own network namespace with the sandbox's LAN.
-class InNamespace : public ::testing::Test {
+// Each test runs in its own network namespace with the sandbox's LAN. Base is the test
+// class of GoogleTest to build on (a parameterised one for tests run over several seams).
+template <typename Base> class SandboxTest : public Base {
 protected:
     void SetUp() override
     {
@@ -30,6 +31,11 @@ protected:
     }
 
     NetnsSandbox sandbox;
+};
+
+// The route table changed in process, over netlink.
+class InNamespace : public SandboxTest<::testing::Test> {
+protected:
     NetlinkIpHelper ip;
 };
 

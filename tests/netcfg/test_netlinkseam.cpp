@@ -1,6 +1,6 @@
 #include "netcfg/dumpreaders.h"
 #include "netcfg/iptextdumps.h"
-#include "netcfg/netnstest.h"
+#include "netcfg/routeseams.h"
 
 #include <QSet>
 
@@ -16,9 +16,11 @@ namespace {
 constexpr quint32 kGateway = 0xC0A80101u; // 192.168.1.1
 constexpr quint32 kAddress = 0xC0A8010Au; // 192.168.1.10
 
-using NetlinkSeam = test::InNamespace;
+// The same over netlink in process and through voltari-helper.
+using RouteTableSeam = test::OverRouteSeams;
+VOLTARI_OVER_ROUTE_SEAMS(RouteTableSeam);
 
-TEST_F(NetlinkSeam, ReadsTheRoutesNeighboursAndAdaptersOfTheNamespace)
+TEST_P(RouteTableSeam, ReadsTheRoutesNeighboursAndAdaptersOfTheNamespace)
 {
     const IpTable<IpRoute> routes = ip.routes();
     ASSERT_TRUE(routes.ok()) << routes.error.toStdString();
@@ -66,7 +68,7 @@ TEST_F(NetlinkSeam, ReadsTheRoutesNeighboursAndAdaptersOfTheNamespace)
     EXPECT_TRUE(byName[u"v1"_s].gateways.empty());
 }
 
-TEST_F(NetlinkSeam, BatchesAnswerForEveryRouteInOrder)
+TEST_P(RouteTableSeam, BatchesAnswerForEveryRouteInOrder)
 {
     // More routes than one send carries, with failures spread through the batch.
     const std::size_t count = 5000;
@@ -124,7 +126,7 @@ TEST_F(NetlinkSeam, BatchesAnswerForEveryRouteInOrder)
     EXPECT_EQ(ip.routes().rows.size(), 2u);
 }
 
-TEST_F(NetlinkSeam, DumpsParseBackToTheGatewayAndTheInterface)
+TEST_P(RouteTableSeam, DumpsParseBackToTheGatewayAndTheInterface)
 {
     const QString gateway = LocalDefaultGateway(RouteTableText(ip));
     EXPECT_EQ(gateway, u"192.168.1.1"_s);

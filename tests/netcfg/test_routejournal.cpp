@@ -48,6 +48,31 @@ TEST(RouteJournal, RecordsAppendAndUnreadableLinesAreLeftOut)
     ClearRouteJournal(store); // clearing twice is fine
 }
 
+TEST(RouteJournal, ForgettingTakesOneEntryPerRoute)
+{
+    test::TempRegistry registry;
+    RegistryStore &store = *registry.store;
+    const RouteSpec a{0x0A000000u, 0xFF000000u, kGateway, 3, 100};
+    const RouteSpec b{0xCB007109u, 0xFFFFFFFFu, kGateway, 0, 0};
+    RouteSpec otherInterface = a;
+    otherInterface.interfaceIndex = 4;
+    // Two holders recorded the same route: forgetting it once leaves the other's entry.
+    RecordRoutes(store, std::vector<RouteSpec>{a, b, a, otherInterface});
+
+    ForgetRoutes(store, std::vector<RouteSpec>{a, b});
+    std::vector<RouteSpec> left = JournalRoutes(store);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].interfaceIndex, 3u);
+    EXPECT_EQ(left[1].interfaceIndex, 4u);
+
+    // A route that was never recorded changes nothing.
+    ForgetRoutes(store, std::vector<RouteSpec>{b});
+    EXPECT_EQ(JournalRoutes(store).size(), 2u);
+
+    ForgetRoutes(store, std::vector<RouteSpec>{a, otherInterface});
+    EXPECT_TRUE(JournalRoutes(store).empty());
+}
+
 TEST(RouteJournal, RecoveryDeletesOnlyTheRecordedRoutes)
 {
     test::TempRegistry registry;

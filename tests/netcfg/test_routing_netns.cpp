@@ -1,7 +1,7 @@
-#include "netcfg/netnstest.h"
 #include "netcfg/routecatalogue.h"
 #include "netcfg/routejournal.h"
 #include "netcfg/routeplan.h"
+#include "netcfg/routeseams.h"
 #include "platform/linux/jsonregistrystore.h"
 #include "support/testenv.h"
 
@@ -18,15 +18,16 @@ namespace {
 
 const QString kMode = u"海外加速"_s;
 
-class Routing : public test::InNamespace {
+// The same body over netlink in process and through voltari-helper.
+template <typename Fixture> class RoutingOver : public Fixture {
 protected:
     void SetUp() override
     {
-        InNamespace::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        Fixture::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
             return;
         Session().ServiceIp = u"203.0.113.9"_s;
-        before = sandbox.mainTable();
+        before = this->sandbox.mainTable();
         ASSERT_EQ(before.size(), 2) << before.join(u'\n').toStdString();
     }
 
@@ -40,10 +41,15 @@ protected:
     }
 
     QStringList before;
-    RoutePlan plan{ip};
+    RoutePlan plan{this->ip};
 };
 
-TEST_F(Routing, GlobalModeAddsExactlyTheHostRouteToTheServiceViaTheLocalGateway)
+using Routing = RoutingOver<test::OverRouteSeams>;
+VOLTARI_OVER_ROUTE_SEAMS(Routing);
+// Kills of a client that changes the table itself, and its own journal.
+using RoutingInProcess = RoutingOver<test::InNamespace>;
+
+TEST_P(Routing, GlobalModeAddsExactlyTheHostRouteToTheServiceViaTheLocalGateway)
 {
     plan.ApplyModeChoice(0, u"全局加速"_s);
     ASSERT_EQ(plan.routerlist,
@@ -53,7 +59,7 @@ TEST_F(Routing, GlobalModeAddsExactlyTheHostRouteToTheServiceViaTheLocalGateway)
               QStringList({u"203.0.113.9 via 192.168.1.1 dev v0 proto static"_s}));
 }
 
-TEST_F(Routing, AModeWithAnIncompleteValueLeavesItsSlotEmpty)
+TEST_P(Routing, AModeWithAnIncompleteValueLeavesItsSlotEmpty)
 {
     loadMode({u"10.0.0.0|255.0.0.0"_s, u"|255.255.0.0"_s});
     plan.ApplyModeChoice(1, kMode);
@@ -64,7 +70,7 @@ TEST_F(Routing, AModeWithAnIncompleteValueLeavesItsSlotEmpty)
               QStringList({u"10.0.0.0/8 via 192.168.1.1 dev v0 proto static"_s}));
 }
 
-TEST_F(Routing, AddThenDeleteLeavesTheTableAsBefore)
+TEST_P(Routing, AddThenDeleteLeavesTheTableAsBefore)
 {
     QStringList values;
     for (int i = 0; i < 300; ++i)
@@ -81,7 +87,7 @@ TEST_F(Routing, AddThenDeleteLeavesTheTableAsBefore)
     EXPECT_EQ(sandbox.mainTable(), before);
 }
 
-TEST_F(Routing, DeleteRoutesTakesOnlyWhatTheClientWouldHaveAdded)
+TEST_P(Routing, DeleteRoutesTakesOnlyWhatTheClientWouldHaveAdded)
 {
     // The user's LAN 192.168.0.0/24 (a kernel route), and routes of other programs.
     ASSERT_TRUE(sandbox.ip({u"addr"_s, u"add"_s, u"192.168.0.5/24"_s, u"dev"_s, u"v0"_s}));
@@ -110,7 +116,7 @@ TEST_F(Routing, DeleteRoutesTakesOnlyWhatTheClientWouldHaveAdded)
                            u"8.8.8.0/24 via 192.168.1.1 dev v0"_s}));
 }
 
-TEST_F(Routing, ChangingTheListWhileRoutesAreAppliedStillDeletesWhatWasAdded)
+TEST_P(Routing, ChangingTheListWhileRoutesAreAppliedStillDeletesWhatWasAdded)
 {
     LoadRouteCatalogue(u"[全局加速]\n["_s + kMode +
                        u"]\nr1=10.0.0.0|255.0.0.0\n"
@@ -137,7 +143,7 @@ TEST_F(Routing, ChangingTheListWhileRoutesAreAppliedStillDeletesWhatWasAdded)
     }
 }
 
-TEST_F(Routing, ADefaultRouteWithoutAGatewayGivesRoutesOnItsLink)
+TEST_P(Routing, ADefaultRouteWithoutAGatewayGivesRoutesOnItsLink)
 {
     // As on PPPoE: "default dev ppp0".
     ASSERT_TRUE(sandbox.ip({u"route"_s, u"del"_s, u"default"_s}));
@@ -164,7 +170,7 @@ TEST_F(Routing, ADefaultRouteWithoutAGatewayGivesRoutesOnItsLink)
     }
 }
 
-TEST_F(Routing, MalformedEntriesAreSkippedAndTheDefaultRouteSurvives)
+TEST_P(Routing, MalformedEntriesAreSkippedAndTheDefaultRouteSurvives)
 {
     loadMode({u"abc|255.0.0.0"_s, u"256.1.1.1|255.255.255.255"_s, u"10.1|255.255.0.0"_s,
               u"10.2.0.0|255.0.255.0"_s, u"0.0.0.0|0.0.0.0"_s, u"10.3.0.0|255.255.0.0"_s});
@@ -208,7 +214,7 @@ private:
     std::size_t m_routesBeforeKill;
 };
 
-TEST_F(Routing, AKillAtAnyMomentOfAddRoutesLeavesNothingTheNextStartCannotRemove)
+TEST_F(RoutingInProcess, AKillAtAnyMomentOfAddRoutesLeavesNothingTheNextStartCannotRemove)
 {
     loadMode({u"10.0.0.0|255.0.0.0"_s, u"172.16.0.0|255.240.0.0"_s, u"100.64.0.0|255.192.0.0"_s});
     const std::size_t killPoints[] = {0, 2, 3}; // routes in the table when the kill comes
@@ -236,7 +242,7 @@ TEST_F(Routing, AKillAtAnyMomentOfAddRoutesLeavesNothingTheNextStartCannotRemove
     }
 }
 
-TEST_F(Routing, RoutesOfACrashedClientAreRemovedAtTheNextStart)
+TEST_F(RoutingInProcess, RoutesOfACrashedClientAreRemovedAtTheNextStart)
 {
     test::TempRegistry registry;
     loadMode({u"10.0.0.0|255.0.0.0"_s, u"172.16.0.0|255.240.0.0"_s});
@@ -269,7 +275,7 @@ TEST_F(Routing, RoutesOfACrashedClientAreRemovedAtTheNextStart)
     EXPECT_EQ(RecoverRouteJournal(ip, nextStart), 0);
 }
 
-TEST_F(Routing, AfterACleanExitNothingIsLeftToRecover)
+TEST_P(Routing, AfterACleanExitNothingIsLeftToRecover)
 {
     test::TempRegistry registry;
     loadMode({u"10.0.0.0|255.0.0.0"_s});
