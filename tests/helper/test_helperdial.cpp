@@ -12,7 +12,9 @@
 #include "platform/helper/helperframe.h"
 #include "platform/linux/pppfiles.h"
 #include "platform/pppdialtests.h"
+#include "support/filebytes.h"
 #include "support/helperprocess.h"
+#include "support/privatemounts.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -51,8 +53,25 @@ QString UserFolder(const HelperProcess &daemon, uid_t uid)
     return daemon.runtimeDir() + QStringLiteral("/u%1").arg(uid);
 }
 
-// The daemon and the client's connection to it, kept while the proxy lives.
+// Mounts of the test's own with a private /etc/resolv.conf: all that the daemon's DNS
+// clean-up could reach, were it to run.
+struct PrivateResolver {
+    PrivateResolver()
+    {
+        const QString resolv = files.filePath(QStringLiteral("resolv.conf"));
+        test::PutFile(resolv, QByteArrayLiteral("nameserver 192.168.1.1\n"));
+        ready = files.isValid() && mounts.ready() &&
+                mounts.bind(resolv, QStringLiteral("/etc/resolv.conf"));
+    }
+    test::PrivateMounts mounts;
+    QTemporaryDir files;
+    bool ready = false;
+};
+
+// The daemon and the client's connection to it, kept while the proxy lives; the connection
+// goes before the daemon, the daemon before its mounts.
 struct RunningDaemon {
+    PrivateResolver resolver;
     HelperProcess process;
     std::shared_ptr<HelperClient> client;
 };
@@ -64,6 +83,8 @@ public:
     test::DialUpUnderTest make(const PppDialOptions &options, const QTemporaryDir &) const override
     {
         auto daemon = std::make_shared<RunningDaemon>();
+        if (!daemon->resolver.ready)
+            ADD_FAILURE() << "private mounts: " << daemon->resolver.mounts.failure().toStdString();
         HelperProcess::Options start;
         // The stand-in reads its settings from the environment the daemon has now.
         start.environment = StandInEnvironment(options);
@@ -168,6 +189,8 @@ protected:
     void SetUp() override
     {
         VOLTARI_REQUIRE_SANDBOX(m_sandbox);
+        VOLTARI_REQUIRE_MOUNTS(m_resolver.mounts);
+        ASSERT_TRUE(m_resolver.ready);
         PppDialOptions options;
         options.programs.pppd = QStringLiteral(VOLTARI_STANDIN_PPPD);
         options.programs.xl2tpd = QStringLiteral(VOLTARI_STANDIN_PPPD);
@@ -180,6 +203,7 @@ protected:
     }
 
     test::NetnsSandbox m_sandbox;
+    PrivateResolver m_resolver;
     HelperProcess m_daemon;
     std::shared_ptr<HelperClient> m_client;
 };
