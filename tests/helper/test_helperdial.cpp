@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +441,7 @@ TEST_F(HelperDialTest, ADaemonThatGoesAwayIsADropForTheClient)
         ASSERT_TRUE(test::DialSampleUp(dialup, progress, handle));
         const std::vector<pid_t> pppd =
             ChildrenRunning(m_daemon.pid(), QStringLiteral(VOLTARI_STANDIN_PPPD));
+        EXPECT_EQ(pppd.size(), 1u);
         if (end == End::Stopped)
             m_daemon.stop();
         else
