@@ -1,5 +1,6 @@
 // voltari-helper: routes, DNS, pppd and the L2TP preparation's process and service operations
 // for clients that are members of its group (docs/helper-protocol.md).
+#include "helper/dialops.h"
 #include "helper/helperserver.h"
 #include "netcfg/routejournal.h"
 #include "platform/dnsconfig.h"
@@ -17,10 +18,6 @@
 #include "helper/l2tpops.h"
 #include "helper/routeops.h"
 #define VOLTARI_TMP_ROUTES 1
-#endif
-#if __has_include("helper/dialops.h")
-#include "helper/dialops.h"
-#define VOLTARI_TMP_DIAL 1
 #endif
 
 #include <QCommandLineParser>
@@ -124,10 +121,8 @@ int main(int argc, char **argv)
     server.addOps(&dnsOps);
     server.addOps(&l2tpOps);
 #endif
-#ifdef VOLTARI_TMP_DIAL
     helper::DialOps dialOps(dialOptions);
     server.addOps(&dialOps);
-#endif
     QString error;
     if (!server.listen(&error))
         return fail(error);

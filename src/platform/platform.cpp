@@ -1,11 +1,8 @@
 #include "platform/platform.h"
 
 #include "platform/helper/helperclient.h"
-// TEMPORARY until the proxies land (the lead removes these guards at merge).
-#if __has_include("platform/helper/helperdialup.h")
 #include "platform/helper/helperdialup.h"
-#define VOLTARI_TMP_DIAL 1
-#endif
+// TEMPORARY until the proxies land (the lead removes these guards at merge).
 #if __has_include("platform/helper/helperiphelper.h")
 #include "platform/helper/helperdnsconfig.h"
 #include "platform/helper/helperiphelper.h"
@@ -77,10 +74,8 @@ void useHelperWhenItAnswers(Platform &made)
     made.processes = std::make_shared<HelperProcessTable>(client, made.processes);
     made.services = std::make_shared<HelperServiceControl>(client);
 #endif
-#ifdef VOLTARI_TMP_DIAL
     if (std::dynamic_pointer_cast<PppDialUp>(made.dialup))
         made.dialup = std::make_shared<HelperDialUp>(client);
-#endif
 }
 
 } // namespace
