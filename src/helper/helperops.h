@@ -19,8 +19,8 @@ struct Peer {
     uid_t uid = 0;
     gid_t gid = 0;
     pid_t pid = 0;
-    // Sends an event to this client. Callable from any thread; does nothing once the
-    // client is gone.
+    // Sends an event to this client; does nothing once the client is gone. Main thread only:
+    // other threads hand their events over through an EventRelay.
     std::function<void(const QJsonObject &event)> sendEvent;
 };
 

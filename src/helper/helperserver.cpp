@@ -193,15 +193,8 @@ void HelperServer::acceptPending()
         const quint64 peerId = raw->peer.id;
         QPointer<HelperServer> self(this);
         raw->peer.sendEvent = [self, peerId](const QJsonObject &event) {
-            const QByteArray frame = EncodeFrame(event);
-            // Events may come from the diallers' threads; the socket is the main thread's.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, peerId, frame] {
-                    if (self)
-                        self->sendTo(peerId, frame);
-                },
-                Qt::QueuedConnection);
+            if (self)
+                self->sendTo(peerId, EncodeFrame(event));
         };
         raw->readable = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read);
         connect(raw->readable, &QSocketNotifier::activated, this, [this, raw] { readFrom(raw); });

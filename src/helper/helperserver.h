@@ -43,7 +43,7 @@ private:
     void readFrom(Connection *connection);
     void dispatch(Connection *connection, const QJsonObject &request);
     void send(Connection *connection, const QJsonObject &message);
-    // Events from any thread arrive here on the main thread.
+    // An event for one client, if it is still connected.
     void sendTo(quint64 peerId, const QByteArray &frame);
     void flush(Connection *connection);
     bool isOpen(const Connection *connection) const;

@@ -1,7 +1,10 @@
 // voltari-helper: routes, DNS, pppd and the L2TP preparation's process and service operations
 // for clients that are members of its group (docs/helper-protocol.md).
 #include "helper/dialops.h"
+#include "helper/dnsops.h"
 #include "helper/helperserver.h"
+#include "helper/l2tpops.h"
+#include "helper/routeops.h"
 #include "netcfg/routejournal.h"
 #include "platform/dnsconfig.h"
 #include "platform/linux/jsonregistrystore.h"
@@ -11,14 +14,6 @@
 #include "platform/linux/systemdservicecontrol.h"
 #include "platform/platform.h"
 #include "shell/signalwatch.h"
-
-// TEMPORARY until the families land (the lead removes these guards at merge).
-#if __has_include("helper/routeops.h")
-#include "helper/dnsops.h"
-#include "helper/l2tpops.h"
-#include "helper/routeops.h"
-#define VOLTARI_TMP_ROUTES 1
-#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -113,14 +108,12 @@ int main(int argc, char **argv)
 
     helper::HelperServer server(
         helper::ServerOptions{parser.value(socketOption), *group, mode});
-#ifdef VOLTARI_TMP_ROUTES
     helper::RouteOps routeOps(*ip, journal);
     helper::DnsOps dnsOps(*dns);
     helper::L2tpOps l2tpOps(processes, services);
     server.addOps(&routeOps);
     server.addOps(&dnsOps);
     server.addOps(&l2tpOps);
-#endif
     helper::DialOps dialOps(dialOptions);
     server.addOps(&dialOps);
     QString error;

@@ -2,14 +2,10 @@
 
 #include "platform/helper/helperclient.h"
 #include "platform/helper/helperdialup.h"
-// TEMPORARY until the proxies land (the lead removes these guards at merge).
-#if __has_include("platform/helper/helperiphelper.h")
 #include "platform/helper/helperdnsconfig.h"
 #include "platform/helper/helperiphelper.h"
 #include "platform/helper/helperprocesstable.h"
 #include "platform/helper/helperservicecontrol.h"
-#define VOLTARI_TMP_ROUTES 1
-#endif
 #include "platform/linux/icmpechosocket.h"
 #include "platform/linux/jsonregistrystore.h"
 #include "platform/linux/lineserverdialup.h"
@@ -64,16 +60,13 @@ void useHelperWhenItAnswers(Platform &made)
     if (qEnvironmentVariable("VOLTARI_HELPER") == u"off")
         return;
     auto client = std::make_shared<helper::HelperClient>(helper::HelperClient::socketFromEnvironment());
-    (void)made; // TEMPORARY
     if (!client->open())
         return;
-#ifdef VOLTARI_TMP_ROUTES
     if (made.ip)
         made.ip = std::make_shared<HelperIpHelper>(client, made.ip);
     made.dns = std::make_shared<HelperDnsConfig>(client);
     made.processes = std::make_shared<HelperProcessTable>(client, made.processes);
     made.services = std::make_shared<HelperServiceControl>(client);
-#endif
     if (std::dynamic_pointer_cast<PppDialUp>(made.dialup))
         made.dialup = std::make_shared<HelperDialUp>(client);
 }

@@ -1,9 +1,19 @@
 #include "netcfg/netnssandbox.h"
+#include "platform/envguard.h"
+#include "platform/helper/helperdialup.h"
+#include "platform/helper/helperdnsconfig.h"
+#include "platform/helper/helperiphelper.h"
+#include "platform/helper/helperprocesstable.h"
+#include "platform/helper/helperservicecontrol.h"
+#include "platform/linux/lineserverdialup.h"
+#include "platform/linux/pppdialup.h"
+#include "platform/platform.h"
 #include "platform/helper/helperclient.h"
 #include "platform/helper/helperframe.h"
 #include "support/helperprocess.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -253,6 +263,57 @@ TEST(HelperClientAlone, NoDaemonIsAnHonestFailure)
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error, u"gone");
     EXPECT_EQ(client.generation(), 0u);
+}
+
+} // namespace
+} // namespace voltari::test
+
+namespace voltari::test {
+namespace {
+
+// Which implementations the client picks: the proxies when the daemon answers, its own
+// otherwise or when told not to ask.
+TEST_F(HelperServerTest, TheClientUsesTheDaemonWhenItAnswers)
+{
+    QTemporaryDir hives;
+    ASSERT_TRUE(hives.isValid());
+    const EnvGuard user("VOLTARI_USER_HIVE_DIR", hives.filePath(QStringLiteral("user")).toUtf8());
+    const EnvGuard machine("VOLTARI_MACHINE_HIVE_DIR",
+                           hives.filePath(QStringLiteral("machine")).toUtf8());
+    const EnvGuard key("VOLTARI_KEY_FILE", hives.filePath(QStringLiteral("key")).toUtf8());
+    const QByteArray running = QFile::encodeName(daemon.socketPath());
+    const QByteArray absent = QFile::encodeName(hives.filePath(QStringLiteral("none.sock")));
+
+    const struct {
+        const char *name;
+        QByteArray socket;
+        std::optional<QByteArray> helper;
+        std::optional<QByteArray> dialler;
+        bool proxies;
+        bool proxyDialler;
+    } cases[] = {
+        {"daemon answers", running, std::nullopt, std::nullopt, true, true},
+        {"daemon answers, line-server dialler", running, std::nullopt, QByteArray("lineserver"),
+         true, false},
+        {"told not to ask", running, QByteArray("off"), std::nullopt, false, false},
+        {"no daemon", absent, std::nullopt, std::nullopt, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const EnvGuard socket("VOLTARI_HELPER_SOCKET", c.socket);
+        const EnvGuard helper("VOLTARI_HELPER", c.helper);
+        const EnvGuard dialler("VOLTARI_DIALUP", c.dialler);
+        const Platform made = makeLinuxPlatform();
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<HelperIpHelper>(made.ip)), c.proxies);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<HelperDnsConfig>(made.dns)), c.proxies);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<HelperProcessTable>(made.processes)), c.proxies);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<HelperServiceControl>(made.services)), c.proxies);
+        EXPECT_EQ(bool(std::dynamic_pointer_cast<HelperDialUp>(made.dialup)), c.proxyDialler);
+        if (!c.proxies) {
+            EXPECT_TRUE(std::dynamic_pointer_cast<PppDialUp>(made.dialup) ||
+                        std::dynamic_pointer_cast<LineServerDialUp>(made.dialup));
+        }
+    }
 }
 
 } // namespace
