@@ -1,5 +1,5 @@
 // Bytes off the daemon's socket: cut into frames and handed to the route and DNS families
-// as a client's requests. Whatever arrives, the route table and the resolver see only
+// as a client's requests, and read as dial entries. Whatever arrives, the route table and the resolver see only
 // changes the rules allow, and a client's departure takes only what it made.
 
 #include "fuzzcheck.h"
@@ -10,6 +10,8 @@
 #include "netcfg/fakeiphelper.h"
 #include "netcfg/routejournal.h"
 #include "platform/dnsconfig.h"
+#include "platform/helper/dialcodec.h"
+#include "platform/helper/dialrules.h"
 #include "platform/helper/helperframe.h"
 #include "platform/helper/routerules.h"
 #include "platform/linux/jsonregistrystore.h"
@@ -83,6 +85,26 @@ public:
     bool changeInPlace() override { return false; }
 };
 
+// A dial entry as the daemon reads it: what it accepts reads back the same, and its name
+// and server cannot leave the entry's folder or turn into pppd options.
+void checkEntry(const QJsonValue &value)
+{
+    const std::optional<DialEntry> entry = helper::DialEntryFromJson(value);
+    if (!entry)
+        return;
+    const QJsonObject written = helper::DialEntryToJson(*entry, helper::WithPassword::Yes);
+    const std::optional<DialEntry> again = helper::DialEntryFromJson(written);
+    FUZZ_CHECK(again && helper::DialEntryToJson(*again, helper::WithPassword::Yes) == written);
+    if (helper::CheckDialEntry(*entry))
+        return;
+    FUZZ_CHECK(!entry->name.isEmpty() && !entry->name.contains(u'/'));
+    for (const QChar c : entry->name)
+        FUZZ_CHECK(c.category() != QChar::Other_Control);
+    FUZZ_CHECK(!entry->phoneNumber.isEmpty() && !entry->phoneNumber.startsWith(u'-'));
+    for (const QChar c : entry->phoneNumber)
+        FUZZ_CHECK(!c.isSpace() && c != u'"' && c != u'\\' && c != u'\'');
+}
+
 bool stillThere(const std::vector<IpRoute> &table, const IpRoute &route)
 {
     return std::any_of(table.begin(), table.end(), [&](const IpRoute &row) {
@@ -123,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         again.append(helper::EncodeFrame(message));
         FUZZ_CHECK(again.next() == message);
 
+        checkEntry(message.value(QStringLiteral("entry")));
         const QString op = message.value(QStringLiteral("op")).toString();
         if (routes.ops().contains(op))
             routes.handle(peer, op, message);
