@@ -3,6 +3,12 @@
 #include "platform/helper/dialcodec.h"
 #include "platform/helper/dialrules.h"
 #include "platform/helper/helperframe.h"
+#include "platform/processtable.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -237,6 +243,38 @@ void DialOps::lastPeerGone()
     m_links.clear();
     // Each dialler hangs up what is left and removes its files.
     m_users.clear();
+}
+
+int EndLeftoverDials(const QString &runtimeFolder, ProcessTable &processes, qint64 ownId)
+{
+    const QDir runtime(runtimeFolder);
+    const QRegularExpression userFolder(QStringLiteral("^u[0-9]+$"));
+    QStringList prefixes;
+    for (const QString &name : runtime.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (userFolder.match(name).hasMatch())
+            prefixes << runtime.absoluteFilePath(name) + u'/';
+    }
+    int ended = 0;
+    if (!prefixes.isEmpty()) {
+        for (const ProcessEntry &process : processes.snapshot()) {
+            if (process.id == ownId)
+                continue;
+            const std::optional<QString> line = processes.commandLine(process.id);
+            if (!line)
+                continue;
+            const QStringList words = line->split(u' ', Qt::SkipEmptyParts);
+            const bool ours = std::any_of(words.begin(), words.end(), [&](const QString &word) {
+                return std::any_of(prefixes.begin(), prefixes.end(),
+                                   [&](const QString &prefix) { return word.startsWith(prefix); });
+            });
+            if (ours && processes.terminate(process.id))
+                ++ended;
+        }
+    }
+    // Their entry files hold passwords.
+    for (const QString &prefix : prefixes)
+        QDir(prefix).removeRecursively();
+    return ended;
 }
 
 } // namespace voltari::helper

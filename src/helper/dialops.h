@@ -12,7 +12,16 @@
 #include <memory>
 #include <set>
 
+namespace voltari {
+class ProcessTable;
+}
+
 namespace voltari::helper {
+
+// At the daemon's start: ends the dialling programs that a daemon which was killed left
+// running (an argument of theirs names a file in a user's folder of runtimeFolder) and
+// removes those folders with the entries in them. Returns how many processes it ended.
+int EndLeftoverDials(const QString &runtimeFolder, ProcessTable &processes, qint64 ownId);
 
 class DialOps : public HelperOps {
 public:

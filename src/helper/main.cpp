@@ -105,6 +105,8 @@ int main(int argc, char **argv)
     SystemdServiceControl services;
     PppDialOptions dialOptions = PppDialUp::optionsFromEnvironment();
     dialOptions.runtimeFolder = runtimeDir;
+    // Links of clients the daemon served before it was killed.
+    helper::EndLeftoverDials(runtimeDir, processes, QCoreApplication::applicationPid());
 
     helper::HelperServer server(
         helper::ServerOptions{parser.value(socketOption), *group, mode});

@@ -458,12 +458,22 @@ TEST_F(HelperDialTest, ADaemonThatGoesAwayIsADropForTheClient)
         const auto states = progress.states();
         EXPECT_EQ(std::count(states.begin(), states.end(), quint16(dialerror::Disconnected)), 1);
 
-        for (const pid_t pid : pppd) {
-            // A stopping daemon hangs up; a killed one leaves its pppd, which the test ends.
-            if (end == End::Killed)
-                ::kill(pid, SIGTERM);
-            EXPECT_TRUE(test::eventually([&] { return ProcessGone(pid); })) << "pppd " << pid;
+        // A stopping daemon hangs up; a killed one leaves its pppd and the entry, which its
+        // next start ends and removes.
+        const QString folder = UserFolder(m_daemon, ::getuid());
+        if (end == End::Killed) {
+            for (const pid_t pid : pppd)
+                EXPECT_FALSE(ProcessGone(pid)) << "pppd " << pid;
+            EXPECT_FALSE(FilesUnder(folder).isEmpty());
+            HelperProcess::Options start;
+            PppDialOptions options;
+            options.programs.pppd = QStringLiteral(VOLTARI_STANDIN_PPPD);
+            start.environment = StandInEnvironment(options);
+            ASSERT_TRUE(m_daemon.start(start));
         }
+        for (const pid_t pid : pppd)
+            EXPECT_TRUE(test::eventually([&] { return ProcessGone(pid); })) << "pppd " << pid;
+        EXPECT_TRUE(FilesUnder(folder).isEmpty()) << FilesUnder(folder).join(u' ').toStdString();
     }
 }
 
