@@ -4,8 +4,6 @@
 #include "platform/dnsconfig.h"
 #include "platform/helper/helperframe.h"
 
-#include <QJsonArray>
-
 #include <vector>
 
 namespace voltari::helper {
@@ -20,20 +18,6 @@ OpReply changed(const DnsChange &change)
 {
     return OpReply::done(
         {{QStringLiteral("ok"), change.ok}, {QStringLiteral("error"), change.error}});
-}
-
-std::optional<std::vector<quint32>> readServers(const QJsonValue &value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    std::vector<quint32> servers;
-    for (const QJsonValue &item : value.toArray()) {
-        const std::optional<quint32> server = ReadU32(item);
-        if (!server)
-            return std::nullopt;
-        servers.push_back(*server);
-    }
-    return servers;
 }
 
 } // namespace
@@ -64,13 +48,10 @@ OpReply DnsOps::handle(const Peer &, const QString &op, const QJsonObject &args)
     if (op == kRestore)
         return changed(m_dns.restore(*adapter));
     if (op == kOwn) {
-        QJsonArray servers;
-        for (const quint32 server : m_dns.ownServers(*adapter))
-            servers.append(qint64(server));
-        return OpReply::done({{QStringLiteral("servers"), servers}});
+        return OpReply::done({{QStringLiteral("servers"), U32Row(m_dns.ownServers(*adapter))}});
     }
 
-    const std::optional<std::vector<quint32>> servers = readServers(args.value(u"servers"));
+    const std::optional<std::vector<quint32>> servers = ReadU32List(args.value(u"servers"));
     if (!servers)
         return OpReply::malformed(QStringLiteral("servers must be an array of addresses"));
     const QString problem = DnsServersProblem(*servers);

@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kHelloTimeoutMs = 5000;
 
-QString gone() { return QStringLiteral("gone"); }
-
 bool sendAll(int fd, const QByteArray &bytes)
 {
     qsizetype sent = 0;
@@ -255,7 +253,7 @@ CallResult HelperClient::call(const QString &op, const QJsonObject &args, int ti
 {
     State &state = *m_state;
     if (!connected() && !open())
-        return {std::nullopt, gone(), QStringLiteral("the helper does not answer")};
+        return CallResult::noReply(QStringLiteral("the helper does not answer"));
 
     QJsonObject request = args;
     request.insert(QStringLiteral("op"), op);
@@ -264,7 +262,7 @@ CallResult HelperClient::call(const QString &op, const QJsonObject &args, int ti
     {
         std::lock_guard lock(state.mutex);
         if (!state.connected)
-            return {std::nullopt, gone(), QStringLiteral("the helper went away")};
+            return CallResult::noReply(QStringLiteral("the helper went away"));
         id = state.nextId++;
         fd = state.fd;
         state.pending[id];
@@ -287,9 +285,8 @@ CallResult HelperClient::call(const QString &op, const QJsonObject &args, int ti
     lock.unlock();
 
     if (!slot.done) {
-        return {std::nullopt, gone(),
-                sent ? QStringLiteral("no answer from the helper")
-                     : QStringLiteral("the helper went away")};
+        return CallResult::noReply(sent ? QStringLiteral("no answer from the helper")
+                                        : QStringLiteral("the helper went away"));
     }
     const QJsonObject &reply = slot.reply;
     if (reply.value(QStringLiteral("ok")).toBool())

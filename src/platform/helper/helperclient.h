@@ -22,6 +22,9 @@ struct CallResult {
     QString message;
 
     bool ok() const { return result.has_value(); }
+    // No reply came: the request may not have reached the daemon, or may have been done.
+    bool unanswered() const { return !ok() && error == u"gone"; }
+    static CallResult noReply(QString why) { return {std::nullopt, QStringLiteral("gone"), std::move(why)}; }
 };
 
 class HelperClient {

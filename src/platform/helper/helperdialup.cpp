@@ -17,15 +17,10 @@ const QString kName = QStringLiteral("name");
 const QString kHandle = QStringLiteral("handle");
 const QString kError = QStringLiteral("error");
 
-bool gone(const CallResult &result)
-{
-    return !result.ok() && result.error == QLatin1String("gone");
-}
-
 // The error number of an answer; a refusal gives the dialler's error for the same request.
 int errorOf(const CallResult &result, int refused)
 {
-    if (gone(result))
+    if (result.unanswered())
         return dialerror::CannotLoad;
     if (!result.ok())
         return refused;
@@ -145,7 +140,7 @@ LinkStatus HelperDialUp::status(quintptr handle)
             }
             return {};
         }
-        if (!gone(result))
+        if (!result.unanswered())
             return {};
         // The daemon did not answer: its links are gone with it.
         m_links->dropGeneration(generation);
@@ -195,7 +190,7 @@ int HelperDialUp::hangUp(quintptr handle, int waitMs)
             {{kHandle, helper::U64Value(found.daemonHandle)}, {QStringLiteral("waitMs"), wait}},
             wait + kAnswerMarginMs);
         // A daemon that went away took the link with it: hung up all the same.
-        error = gone(result) ? 0 : errorOf(result, dialerror::InvalidHandle);
+        error = result.unanswered() ? 0 : errorOf(result, dialerror::InvalidHandle);
     }
     m_links->remove(handle);
     return error;

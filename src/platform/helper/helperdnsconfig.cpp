@@ -9,7 +9,7 @@ namespace {
 DnsChange changeFrom(const helper::CallResult &call)
 {
     if (!call.ok()) {
-        if (call.error == u"gone")
+        if (call.unanswered())
             return DnsChange::failed(QStringLiteral("The network helper did not answer: ") +
                                      call.message);
         return DnsChange::failed(QStringLiteral("The network helper refused: ") + call.message);
@@ -31,12 +31,9 @@ HelperDnsConfig::HelperDnsConfig(std::shared_ptr<helper::HelperClient> client)
 
 DnsChange HelperDnsConfig::useServers(const QString &adapter, std::span<const quint32> servers)
 {
-    QJsonArray list;
-    for (const quint32 server : servers)
-        list.append(qint64(server));
-    return changeFrom(
-        m_client->call(QStringLiteral("dns.use"),
-                       {{QStringLiteral("adapter"), adapter}, {QStringLiteral("servers"), list}}));
+    return changeFrom(m_client->call(
+        QStringLiteral("dns.use"),
+        {{QStringLiteral("adapter"), adapter}, {QStringLiteral("servers"), helper::U32Row(servers)}}));
 }
 
 DnsChange HelperDnsConfig::restore(const QString &adapter)
@@ -49,14 +46,10 @@ std::vector<quint32> HelperDnsConfig::ownServers(const QString &adapter)
 {
     const helper::CallResult call =
         m_client->call(QStringLiteral("dns.own"), {{QStringLiteral("adapter"), adapter}});
-    std::vector<quint32> servers;
     if (!call.ok())
-        return servers;
-    for (const QJsonValue &value : call.result->value(u"servers").toArray()) {
-        if (const std::optional<quint32> server = helper::ReadU32(value))
-            servers.push_back(*server);
-    }
-    return servers;
+        return {};
+    // An answer that cannot be read names no servers.
+    return helper::ReadU32List(call.result->value(u"servers")).value_or(std::vector<quint32>{});
 }
 
 bool HelperDnsConfig::changeInPlace()

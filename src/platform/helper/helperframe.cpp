@@ -130,22 +130,27 @@ std::optional<QString> ReadString(const QJsonValue &value)
     return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
-std::optional<std::vector<quint32>> ReadU32Row(const QJsonValue &value, qsizetype width)
+std::optional<std::vector<quint32>> ReadU32List(const QJsonValue &value)
 {
     if (!value.isArray())
         return std::nullopt;
     const QJsonArray array = value.toArray();
-    if (array.size() != width)
-        return std::nullopt;
-    std::vector<quint32> row;
-    row.reserve(std::size_t(width));
+    std::vector<quint32> list;
+    list.reserve(std::size_t(array.size()));
     for (const QJsonValue &cell : array) {
         const auto number = ReadU32(cell);
         if (!number)
             return std::nullopt;
-        row.push_back(*number);
+        list.push_back(*number);
     }
-    return row;
+    return list;
+}
+
+std::optional<std::vector<quint32>> ReadU32Row(const QJsonValue &value, qsizetype width)
+{
+    if (!value.isArray() || value.toArray().size() != width)
+        return std::nullopt;
+    return ReadU32List(value);
 }
 
 QJsonArray U32Row(std::span<const quint32> values)

@@ -57,6 +57,8 @@ std::optional<qint64> ReadI64(const QJsonValue &value);
 std::optional<quint64> ReadU64(const QJsonValue &value);
 std::optional<bool> ReadBool(const QJsonValue &value);
 std::optional<QString> ReadString(const QJsonValue &value);
+// An array of whole u32 numbers, of any length.
+std::optional<std::vector<quint32>> ReadU32List(const QJsonValue &value);
 // An array of exactly `width` whole u32 numbers.
 std::optional<std::vector<quint32>> ReadU32Row(const QJsonValue &value, qsizetype width);
 QJsonArray U32Row(std::span<const quint32> values);

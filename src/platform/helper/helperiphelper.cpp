@@ -22,7 +22,7 @@ std::vector<RouteChange> sameFor(std::size_t count, int error, const QString &me
 std::vector<RouteChange> failureFor(std::size_t count, const helper::CallResult &call,
                                     bool mayHaveBeenSent)
 {
-    if (call.error == u"gone") {
+    if (call.unanswered()) {
         if (!mayHaveBeenSent)
             return sameFor(count, ECONNREFUSED,
                            QStringLiteral("The network helper is not running"));
@@ -58,7 +58,7 @@ std::vector<RouteChange> change(helper::HelperClient &client, const QString &op,
         const bool sent = client.connected() || client.open();
         helper::CallResult call =
             sent ? client.call(op, QJsonObject{{QLatin1String(field), rows(part)}})
-                 : helper::CallResult{std::nullopt, QStringLiteral("gone"), QString()};
+                 : helper::CallResult::noReply(QString());
         std::optional<std::vector<RouteChange>> answers;
         if (call.ok())
             answers = helper::ReadRouteChangeRows(call.result->value(u"results"));
